@@ -183,17 +183,21 @@ namespace bindlogger
             targets.end());
     }
 
-    // At interpreter exit, every Python target leaves its logger.
+    // At interpreter exit, every Python target leaves its logger; one that the logger cannot
+    // let go of, while a thread left behind holds its lock, stays alive.
     void detach_all_targets()
     {
         auto& targets = attached_targets();
-        for (const bpy::object& t : targets)
-        {
-            ILogTargetWrap& wrap = extract_target(t);
-            ScopedGILUnlock unlock;
-            renderer::global_logger().remove_target(&wrap);
-        }
-        targets.clear();
+        targets.erase(
+            std::remove_if(
+                targets.begin(),
+                targets.end(),
+                [](const bpy::object& t)
+                {
+                    ILogTargetWrap& wrap = extract_target(t);
+                    return without_gil([&] { return renderer::global_logger().remove_target(&wrap); });
+                }),
+            targets.end());
     }
 
     void logger_set_enabled(Logger& logger, const bool enabled)

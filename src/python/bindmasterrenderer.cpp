@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,17 +85,22 @@ namespace bindmasterrenderer
     // The seconds that a render told to abort is given to return.
     const int GracePeriod = 3;
 
+    // The milliseconds that the exit waits for the logger once it leaves threads behind.
+    const std::uint32_t LoggerLockWait = 200;
+
     //
     // The renders running when the interpreter exits. Once its finalization has begun,
     // Python ends the threads that take its lock, and a thread that calls into it then
     // crashes the process: so, while the interpreter still runs, the module's exit
-    // function tells every render to abort and waits for them to return, with the lock
-    // released, GracePeriod seconds at most; no render starts from then on, and only the
-    // exiting thread calls into the interpreter (close_interpreter_to_other_threads). A
-    // render that did not return in time is left behind: its threads never reach Python
-    // again (stopped_at_finalization), and once the interpreter is finalized the process
-    // ends with the script's exit status, before the library's static objects, which
-    // those threads may still use, are destroyed.
+    // function tells every render to abort and waits for them, and for the other calls
+    // into the library that other threads make, to return, with the lock released,
+    // GracePeriod seconds at most; no render nor call starts from then on
+    // (close_library_to_other_threads), and only the exiting thread calls into the
+    // interpreter (close_interpreter_to_other_threads). A render or a call that did not
+    // return in time is left behind: its threads never reach Python again
+    // (stopped_at_finalization), the logger no longer waits for them, and once the
+    // interpreter is finalized the process ends with the script's exit status, before
+    // the library's static objects, which those threads may still use, are destroyed.
     //
 
     class RunningRenders
@@ -144,8 +150,9 @@ namespace bindmasterrenderer
                 const std::lock_guard<std::mutex> lock(s_mutex);
                 s_exiting.store(true, std::memory_order_relaxed);
             }
+            close_library_to_other_threads();
 
-            const std::size_t left = without_gil(
+            const std::size_t renders_left = without_gil(
                 [deadline]
                 {
                     std::unique_lock<std::mutex> lock(s_mutex);
@@ -153,19 +160,42 @@ namespace bindmasterrenderer
                     return s_running;
                 });
 
-            if (left > 0)
+            // A render left behind is one of the calls left behind.
+            const std::size_t calls_left = wait_for_library_calls(deadline);
+            const std::size_t other_calls_left = calls_left > renders_left ? calls_left - renders_left : 0;
+
+            if (renders_left > 0 || other_calls_left > 0)
             {
+                // A thread left behind may hold the logger's lock for good, in a log target that blocks.
+                renderer::global_logger().bound_lock_waits(LoggerLockWait);
+
                 without_gil(
-                    [left]
+                    [renders_left, other_calls_left]
                     {
-                        LOG_ERROR(
-                            renderer::global_logger(),
-                            "%zu render%s did not stop within %d s of the interpreter's exit (a controller, a callback "
-                            "or a shader that does not return?): the process ends without waiting for %s.",
-                            left,
-                            left == 1 ? "" : "s",
-                            GracePeriod,
-                            left == 1 ? "it" : "them");
+                        if (renders_left > 0)
+                        {
+                            LOG_ERROR(
+                                renderer::global_logger(),
+                                "%zu render%s did not stop within %d s of the interpreter's exit (a controller, a callback "
+                                "or a shader that does not return?): the process ends without waiting for %s.",
+                                renders_left,
+                                renders_left == 1 ? "" : "s",
+                                GracePeriod,
+                                renders_left == 1 ? "it" : "them");
+                        }
+
+                        if (other_calls_left > 0)
+                        {
+                            LOG_ERROR(
+                                renderer::global_logger(),
+                                "%zu call%s of other threads into the library did not return within %d s of the interpreter's "
+                                "exit (a large file read or written, or a log target that blocks?): the process ends without "
+                                "waiting for %s.",
+                                other_calls_left,
+                                other_calls_left == 1 ? "" : "s",
+                                GracePeriod,
+                                other_calls_left == 1 ? "it" : "them");
+                        }
                     });
                 on_exit(&end_before_static_destruction, nullptr);
             }

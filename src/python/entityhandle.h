@@ -38,6 +38,8 @@ class OwnedDestructions
     static void run(const Destroy& destroy)
     {
         const NoWait no_wait;
+        // Before the count: a destruction stopped at the exit would keep references waiting.
+        stop_if_library_closed();
         ++s_running;
         without_gil(destroy);
         --s_running;

@@ -37,6 +37,42 @@ namespace
         }
         g_gil_gate_left.notify_all();
     }
+
+    std::condition_variable     g_call_returned;
+    bool                        g_library_closed = false;
+    std::size_t                 g_calls_in_flight = 0;      // of threads' own Python code
+    thread_local std::size_t    t_calls_in_flight = 0;      // of the calling thread
+
+    // Whether the exit closed the library to the calling thread's own calls.
+    bool closed_to_calling_thread()
+    {
+        return g_library_closed && std::this_thread::get_id() != g_gil_gate_exiting_thread;
+    }
+
+    // Called holding the interpreter lock, under which the exit closes the library, so
+    // that a call that was let in is counted before the exit can wait for it.
+    bool enter_call()
+    {
+        const std::lock_guard<std::mutex> lock(g_gil_gate_mutex);
+
+        // A callback of the library belongs to the call that runs it.
+        if (t_gil_gate_holds > 0)
+            return false;
+
+        ++g_calls_in_flight;
+        ++t_calls_in_flight;
+        return true;
+    }
+
+    void leave_call()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(g_gil_gate_mutex);
+            --g_calls_in_flight;
+            --t_calls_in_flight;
+        }
+        g_call_returned.notify_all();
+    }
 }
 
 ScopedGILLock::ScopedGILLock()
@@ -64,15 +100,25 @@ bool ScopedGILLock::held() const
 ScopedGILUnlock::ScopedGILUnlock()
   : m_active(Py_IsInitialized() != 0 && PyGILState_Check() != 0)
   , m_state(nullptr)
+  , m_in_flight(false)
 {
     if (m_active)
+    {
+        stop_if_library_closed();
+        m_in_flight = enter_call();
         m_state = PyEval_SaveThread();
+    }
 }
 
 ScopedGILUnlock::~ScopedGILUnlock()
 {
     if (m_active)
+    {
+        // The work is done: what is left is Python's to stop.
+        if (m_in_flight)
+            leave_call();
         stopped_at_finalization([this] { PyEval_RestoreThread(m_state); });
+    }
 }
 
 void wait_for_the_process_to_end()
@@ -94,5 +140,41 @@ void close_interpreter_to_other_threads(const std::chrono::steady_clock::time_po
         {
             std::unique_lock<std::mutex> lock(g_gil_gate_mutex);
             g_gil_gate_left.wait_until(lock, deadline, [] { return g_gil_gate_holders == t_gil_gate_holds; });
+        });
+}
+
+void stop_if_library_closed()
+{
+    if (Py_IsInitialized() == 0 || PyGILState_Check() == 0)
+        return;
+
+    bool closed;
+    {
+        const std::lock_guard<std::mutex> lock(g_gil_gate_mutex);
+        closed = t_gil_gate_holds == 0 && closed_to_calling_thread();
+    }
+
+    if (closed)
+    {
+        PyEval_SaveThread();
+        wait_for_the_process_to_end();
+    }
+}
+
+void close_library_to_other_threads()
+{
+    const std::lock_guard<std::mutex> lock(g_gil_gate_mutex);
+    g_library_closed = true;
+    g_gil_gate_exiting_thread = std::this_thread::get_id();
+}
+
+std::size_t wait_for_library_calls(const std::chrono::steady_clock::time_point deadline)
+{
+    return without_gil(
+        [deadline]
+        {
+            std::unique_lock<std::mutex> lock(g_gil_gate_mutex);
+            g_call_returned.wait_until(lock, deadline, [] { return g_calls_in_flight == t_calls_in_flight; });
+            return g_calls_in_flight - t_calls_in_flight;
         });
 }

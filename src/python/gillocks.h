@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 
 #include <chrono>
+#include <cstddef>
 
 
 // Takes the interpreter lock for its lifetime, on any thread. Takes nothing while the
@@ -31,6 +32,8 @@ class ScopedGILLock
 // other Python threads run during long library work. Python objects must not be touched
 // while it lives. Does nothing while the interpreter is not running or when the calling
 // thread does not hold the lock (inside another unlock, on a library thread).
+// An unlock in a thread's own Python code, outside the callbacks of the library, is a
+// call in flight, which the interpreter's exit waits for (see close_library_to_other_threads).
 class ScopedGILUnlock
 {
   public:
@@ -43,6 +46,7 @@ class ScopedGILUnlock
   private:
     const bool          m_active;
     PyThreadState*      m_state;
+    bool                m_in_flight;
 };
 
 
@@ -81,3 +85,18 @@ decltype(auto) stopped_at_finalization(Call&& call)
 // released, until the threads that hold it or wait for it in a ScopedGILLock have left it,
 // or until the deadline.
 void close_interpreter_to_other_threads(const std::chrono::steady_clock::time_point deadline);
+
+// Called as the interpreter exits, by the exiting thread, holding the lock: from then on a
+// call that another thread's own Python code makes releases the lock and waits there until
+// the process ends, so that no call starts while the process is torn down; the calls that
+// callbacks of calls in flight make still run.
+void close_library_to_other_threads();
+
+// For code that must not begin once the library is closed to the calling thread (see
+// close_library_to_other_threads): from then on, releases the lock that the thread holds
+// and waits there until the process ends. Does nothing on a thread that does not hold it.
+void stop_if_library_closed();
+
+// Waits, with the lock released, until the calls in flight on other threads have returned,
+// or until the deadline; gives the number of those left.
+std::size_t wait_for_library_calls(const std::chrono::steady_clock::time_point deadline);

@@ -359,6 +359,71 @@ class TestProjectFiles(unittest.TestCase):
                             self.assertEqual(read.configurations()["final"].get_base().get_name(), expected)
                     del kept
 
+    def test_write_refuses_a_frame_or_color_the_reader_would_refuse_and_keeps_the_file(self):
+        # The parameters changed, of the frame or of the colour "red", and the start of the
+        # reader's refusal; None: written and read back.
+        def change_frame(project, changes):
+            params = project.get_frame().get_parameters()
+            params.update(changes)
+            project.set_frame(silently(lambda: lwr.Frame("beauty", params)))
+
+        def change_red(project, changes):
+            colors = project.get_scene().assemblies().get_by_name("assembly").colors()
+            red = colors.get_by_name("red")
+            params = red.get_parameters()
+            params.update(changes)
+            values = red.get_values()
+            colors.remove(red)
+            colors.insert(silently(lambda: lwr.ColorEntity("red", params, values)))
+
+        not_exr = 'checkpoint file must be an ".exr" file, disabling checkpoint %s'
+        cases = [
+            ('frame "/beauty"', change_frame, {"checkpoint_create": "true"}, 'required parameter "output_path" not found'),
+            ('frame "/beauty"', change_frame, {"checkpoint_resume": "true"}, 'required parameter "output_path" not found'),
+            ('frame "/beauty"', change_frame, {"checkpoint_create": "true", "checkpoint_create_path": "box.png"}, not_exr % "creation"),
+            ('frame "/beauty"', change_frame, {"checkpoint_resume": "true", "checkpoint_resume_path": "box.png"}, not_exr % "resuming"),
+            ('frame "/beauty"', change_frame, {"resolution": "0 0"}, 'invalid value "0 0" for parameter "resolution"'),
+            ('frame "/beauty"', change_frame, {"resolution": "-4 4"}, 'invalid value "-4 4" for parameter "resolution"'),
+            ('frame "/beauty"', change_frame, {"resolution": "four four"}, 'invalid value "four four" for parameter "resolution"'),
+            ('frame "/beauty"', change_frame, {"tile_size": "0 0"}, 'invalid value "0 0" for parameter "tile_size"'),
+            ('frame "/beauty"', change_frame, {"filter": "mitchell"}, 'invalid value "mitchell" for parameter "filter"'),
+            ('frame "/beauty"', change_frame, {"denoiser": "maybe"}, 'invalid value "maybe" for parameter "denoiser"'),
+            ('frame "/beauty"', change_frame, {"crop_window": "600 600 700 700"}, 'invalid value "600 600 700 700" for parameter "crop_window"'),
+            ('frame "/beauty"', change_frame, {"crop_window": "a b c d"}, 'invalid value "a b c d" for parameter "crop_window"'),
+            ('frame "/beauty"', change_frame, {"noise_seed": "seed"}, 'invalid value "seed" for parameter "noise_seed"'),
+            ('color "/scene/assembly/red"', change_red, {"color_space": "cmyk"},
+             'while defining color "red": invalid value "cmyk" for parameter "color_space"'),
+            ('color "/scene/assembly/red"', change_red, {"wavelength_range": "700 400"},
+             'while defining color "red": invalid value "700.000000 400.000000" for parameter "wavelength_range"'),
+            ('color "/scene/assembly/red"', change_red, {"multiplier": "bright"}, 'invalid value "bright" for parameter "multiplier"'),
+            ('frame "/beauty"', change_frame, {"resolution": "8 6", "tile_size": "4 4", "crop_window": "1 1 6 4",
+                                               "filter": "box", "denoiser": "write_outputs", "noise_seed": "7",
+                                               "checkpoint_create": "true", "checkpoint_create_path": "box.exr"}, None),
+            ('color "/scene/assembly/red"', change_red, {"color_space": "linear_rgb"},
+             'while defining color "red": 1 or 3 values required for "linear_rgb" color space, got 76'),
+            ('color "/scene/assembly/red"', change_red, {"multiplier": "0.1"}, None),
+        ]
+        reader = lwr.ProjectFileReader()
+        for entity, change, changes, expected in cases:
+            for filename in ("box.lanterrow", "box.lanterrowz"):
+                with self.subTest(entity=entity, changes=changes, filename=filename), tempfile.TemporaryDirectory() as directory:
+                    path = os.path.join(directory, filename)
+                    project = lwr.Project.create_cornell_box()
+                    self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project, path)))
+                    previous = tree(directory)
+                    change(project, changes)
+                    written, messages = recorded(lambda: lwr.ProjectFileWriter().write(project, path))
+                    if expected is not None:
+                        self.assertFalse(written)
+                        refusal = "failed to write project file %s: %s holds what the reader refuses: %s" % (path, entity, expected)
+                        self.assertTrue(
+                            any(c == lwr.LogMessageCategory.Error and m.startswith(refusal) for c, m in messages), messages)
+                        self.assertEqual(tree(directory), previous)
+                    else:
+                        self.assertTrue(written, messages)
+                        read, messages = recorded(lambda: reader.read(path, SCHEMA))
+                        self.assertIsNotNone(read, messages)
+
 
 # A project of version 0 or 1 (its frame's resolution tells which): count generated meshes
 # whose first vertex lies at x = version, and a mesh file outside its folder, named by an

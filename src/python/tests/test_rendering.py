@@ -3,6 +3,7 @@ import copy
 import gc
 import io
 import os
+import queue
 import shutil
 import signal
 import struct
@@ -299,13 +300,16 @@ def render_until_stuck(path, handle_sigterm):
 
 class SlowToFree:
     """Takes a while to be freed, as a script's data may as the interpreter is finalized:
-    the threads still running then have time to reach into it."""
+    the threads still running then have time to reach into it. Then reads a project of its
+    own through a reference, which waits while other threads destroy projects."""
 
     def __init__(self, seconds):
         self.seconds = seconds
+        self.project = lwr.Project("freed last")
 
     def __del__(self, sleep=time.sleep):
         sleep(self.seconds)
+        len(self.project.configurations())
 
 
 # How each script ends, and the exit status it asks for.
@@ -373,6 +377,11 @@ def render_at_exit(variant, ending, endless_project=None):
     # The rendering threads hang a few tiles after the first.
     if variant == "shader that does not return":
         time.sleep(1.0)
+    end_as(ending)
+
+
+def end_as(ending):
+    """Prints "ending" and ends the script as ending (a key of ENDINGS) says."""
     print("ending", flush=True)
     if ending == "sys.exit(0)":
         sys.exit(0)
@@ -380,6 +389,101 @@ def render_at_exit(variant, ending, endless_project=None):
         sys.exit(3)
     if ending == "raise":
         raise RuntimeError("the script's own error")
+
+
+def write_exit_fixture(directory):
+    """Writes into directory what call_at_exit reads: "many.lanterrow", a project of 2,000
+    single-triangle meshes, and "grid.obj", a mesh of 160,000 vertices."""
+    project = lwr.Project("many")
+    project.add_default_configurations()
+    project.set_scene(lwr.Scene())
+    project.get_scene().cameras().insert(lwr.Camera("pinhole_camera", "camera", {}))
+    project.set_frame(lwr.Frame("beauty", {"camera": "camera", "resolution": "4 4"}))
+    assembly = lwr.Assembly("assembly")
+    for i in range(2000):
+        mesh = lwr.MeshObject("m%d" % i, {})
+        for vertex in ((0, 0, 0), (1, 0, 0), (0, 1, 0)):
+            mesh.push_vertex(lwr.Vector3f(*vertex))
+        mesh.push_material_slot("default")
+        mesh.push_triangle(lwr.Triangle(0, 1, 2, 0))
+        assembly.objects().insert(mesh)
+    project.get_scene().assemblies().insert(assembly)
+    if not lwr.ProjectFileWriter().write(project, os.path.join(directory, "many.lanterrow")):
+        raise RuntimeError("the fixture's project was not written")
+    n = 400
+    with open(os.path.join(directory, "grid.obj"), "w") as f:
+        f.writelines("v %d %d 0\n" % (x, y) for y in range(n) for x in range(n))
+        f.writelines("f %d %d %d\n" % (y * n + x + 1, y * n + x + 2, (y + 1) * n + x + 1)
+                     for y in range(n - 1) for x in range(n - 1))
+
+
+def call_at_exit(variant, ending, folders):
+    """Calls into the library in a loop on daemon threads, prints "ending" once each thread
+    returned from a call, and ends the script as ending says, while calls run. folders
+    are the folder of write_exit_fixture's files and the one to write into. The variants:
+    "project reader": ProjectFileReader().read of the project of 2,000 meshes;
+    "mesh reader": MeshObjectReader.read of the grid on two threads, keeping every mesh,
+    for a second;
+    "project writer", "packed writer": ProjectFileWriter().write of that project, as
+    "out.lanterrow" or "out.lanterrowz";
+    "project destroyer": 100 Project()s on one thread, then destroyed one after the other,
+    and ProjectFileReader().read on another, which the exit waits for meanwhile;
+    "log target blocking a render", "log target blocking a read": a Python log target that
+    blocks on every thread but the main one, as one writing into a queue or a pipe that
+    nobody drains, and a daemon thread that renders, or reads a file that is missing, and
+    logs: the script ends once the target blocks it."""
+    fixture, output = folders
+    returned, meshes, blocking = [], [], threading.Event()
+    undrained = queue.Queue(maxsize=1)
+    undrained.put(None)
+
+    class Blocking(lwr.ILogTarget):
+        def write(self, category, file, line, header, message):
+            if threading.current_thread() is not threading.main_thread():
+                blocking.set()
+                undrained.put(message)
+
+    def read_project(name):
+        return lwr.ProjectFileReader().read(
+            os.path.join(fixture, name), None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)
+
+    def loop(call):
+        def run():
+            while True:
+                call()
+                returned.append(threading.current_thread())
+        return run
+
+    def render():
+        project = lwr.Project.create_cornell_box()
+        project.set_frame(small_frame(1024))
+        lwr.MasterRenderer(project, render_params(project, samples=256), []).render(lwr.DefaultRendererController())
+
+    project = read_project("many.lanterrow") if variant.endswith("writer") else None
+    calls = {
+        "project reader": [lambda: read_project("many.lanterrow")],
+        "mesh reader": [lambda: meshes.extend(lwr.MeshObjectReader.read([], "grid", {"filename": os.path.join(fixture, "grid.obj")}))] * 2,
+        "project writer": [lambda: lwr.ProjectFileWriter().write(project, os.path.join(output, "out.lanterrow"))],
+        "packed writer": [lambda: lwr.ProjectFileWriter().write(project, os.path.join(output, "out.lanterrowz"))],
+        "project destroyer": [lambda: [lwr.Project("destroyed") for _ in range(100)], lambda: read_project("many.lanterrow")],
+        "log target blocking a render": [render],
+        "log target blocking a read": [lambda: read_project("missing.lanterrow")],
+    }
+    if variant.startswith("log target"):
+        target = Blocking()
+        lwr.global_logger().add_target(target)
+    threads = [threading.Thread(target=loop(call), daemon=True) for call in calls[variant]]
+    for thread in threads:
+        thread.start()
+    if variant.startswith("log target"):
+        blocking.wait(60)
+    else:
+        if variant == "mesh reader":
+            time.sleep(1.0)
+        deadline = time.monotonic() + 60
+        while not all(thread in returned for thread in threads) and time.monotonic() < deadline:
+            time.sleep(0.01)
+    end_as(ending)
 
 
 @contextlib.contextmanager
@@ -1135,14 +1239,18 @@ class TestThreadsAndLogging(unittest.TestCase):
                 self.assertEqual(child.returncode, -number, err)
                 self.assertEqual(out, "")
 
-    def run_render_at_exit(self, variant, ending, endless_project=None):
-        """Runs render_at_exit as the last statement of a script of its own, whose data is
-        slow to free; gives its return code, its output, its standard error and the
-        seconds from its "ending" to its end."""
+    def run_render_at_exit(self, variant, ending, endless_project=None, function="render_at_exit"):
+        """Runs function (render_at_exit, or call_at_exit with its directory for the last
+        argument) as the last statement of a script of its own, whose data is slow to free;
+        gives its return code, its output, its standard error and the seconds from its
+        "ending" to its end."""
         tests = os.path.dirname(os.path.abspath(__file__))
         env = dict(os.environ, PYTHONPATH=os.pathsep.join([tests] + sys.path))
-        script = "import test_rendering as t; data = t.SlowToFree(%r); t.render_at_exit(%r, %r, %r)" % (
-            2.0 if variant == "controller that returns late" else 0.5, variant, ending, endless_project)
+        # The calls of call_at_exit are the likelier to run on as the process is torn down the
+        # sooner its finalization ends.
+        free_seconds = 2.0 if variant == "controller that returns late" else 0.5 if function == "render_at_exit" else 0.0
+        script = "import test_rendering as t; data = t.SlowToFree(%r); t.%s(%r, %r, %r)" % (
+            free_seconds, function, variant, ending, endless_project)
         # Unbuffered, so that what follows "ending" is left to communicate().
         child = subprocess.Popen(
             [sys.executable, "-c", script], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
@@ -1202,6 +1310,38 @@ class TestThreadsAndLogging(unittest.TestCase):
                 self.assertLess(seconds, 10.0)
                 self.assertIn("1 render did not stop within 3 s of the interpreter's exit", err)
                 self.assertNotIn("Traceback", err)
+
+    def test_calls_on_daemon_threads_are_waited_for_at_exit_and_the_scripts_status_stands(self):
+        # Calls that return are waited for, a write to its end; those that a log target
+        # blocks are left behind after the wait. A call that ran on as the process was torn
+        # down crashed it in some of the runs.
+        returning = ["project reader", "mesh reader", "project writer", "packed writer", "project destroyer"]
+        blocked = ["log target blocking a render", "log target blocking a read"]
+        endings = ("last line", "sys.exit(3)")
+        with tempfile.TemporaryDirectory() as directory:
+            write_exit_fixture(directory)
+            rows = [(variant, ending) for variant in returning for ending in endings] * 3
+            rows += [(variant, ending) for variant in blocked for ending in endings]
+            outputs = [os.path.join(directory, "run%d" % i) for i in range(len(rows))]
+            for output in outputs:
+                os.mkdir(output)
+            runs = [(variant, ending, (directory, output), "call_at_exit") for (variant, ending), output in zip(rows, outputs)]
+            outcomes = self.run_renders_at_exit(runs)
+            written = [sorted(os.listdir(output)) for output in outputs]
+        for (variant, ending), (code, out, err, seconds), names in zip(rows, outcomes, written):
+            with self.subTest(variant=variant, ending=ending):
+                self.assertEqual(code, ENDINGS[ending], err)
+                self.assertIn("ending\n", out)
+                self.assertNotIn("Traceback", err)
+                if variant in blocked:
+                    self.assertGreater(seconds, 3.0)
+                    self.assertLess(seconds, 10.0)
+                else:
+                    self.assertLess(seconds, 10.0)
+                    self.assertNotIn("did not", err)
+                if variant.endswith("writer"):
+                    self.assertEqual([name for name in names if not name.endswith(".binarymesh")],
+                                     ["out.lanterrowz" if variant == "packed writer" else "out.lanterrow"])
 
     def test_references_wait_for_an_owner_destroyed_on_another_thread(self):
         # A project logs as it is destroyed, with the interpreter lock released; a log

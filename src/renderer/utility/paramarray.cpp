@@ -56,10 +56,14 @@ namespace
         return messages;
     }
 
+    // The number of live error collection scopes of the thread.
+    thread_local std::size_t t_collect_errors_scope_count = 0;
+
     void log_once(const LogMessage::Category category, const std::string& message)
     {
         ReportedMessages& reported = reported_messages();
 
+        if (t_collect_errors_scope_count == 0)
         {
             std::lock_guard<std::mutex> lock(reported.m_mutex);
             if (reported.m_scope_count > 0 && !reported.m_messages.insert(message).second)
@@ -255,6 +259,17 @@ ParamArray::ReportOnceScope::~ReportOnceScope()
     std::lock_guard<std::mutex> lock(reported.m_mutex);
     if (--reported.m_scope_count == 0)
         reported.m_messages.clear();
+}
+
+ParamArray::CollectErrorsScope::CollectErrorsScope(std::vector<std::string>& errors)
+  : m_quiet(new QuietThreadScope(global_logger(), &errors))
+{
+    ++t_collect_errors_scope_count;
+}
+
+ParamArray::CollectErrorsScope::~CollectErrorsScope()
+{
+    --t_collect_errors_scope_count;
 }
 
 }   // namespace renderer

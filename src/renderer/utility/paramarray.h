@@ -9,8 +9,11 @@
 #include "foundation/utility/string.h"
 #include "foundation/utility/tostring.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace foundation { class QuietThreadScope; }
 
 namespace renderer
 {
@@ -172,6 +175,24 @@ class ParamArray
 
         ReportOnceScope(const ReportOnceScope&) = delete;
         ReportOnceScope& operator=(const ReportOnceScope&) = delete;
+    };
+
+    // While one lives, the errors that its thread logs to the global logger, those of the
+    // reads and reports above among them, are appended to the list instead of logged, each
+    // every time, also inside a report-once scope; its thread's other messages but fatal
+    // ones are dropped: for a check that tells what a read would refuse. Scopes nest on
+    // a thread.
+    class CollectErrorsScope
+    {
+      public:
+        explicit CollectErrorsScope(std::vector<std::string>& errors);
+        ~CollectErrorsScope();
+
+        CollectErrorsScope(const CollectErrorsScope&) = delete;
+        CollectErrorsScope& operator=(const CollectErrorsScope&) = delete;
+
+      private:
+        std::unique_ptr<foundation::QuietThreadScope> m_quiet;
     };
 
   private:

@@ -7,12 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace foundation;
@@ -333,6 +337,36 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
             messages);
     }
 
+    // Of the messages dropped, only the errors of the scope's logger are kept, formatted, in
+    // the innermost scope's list; the outer scope keeps collecting once it ends.
+    TEST_CASE_F(Write_InQuietThreadScopeGivenErrors_KeepsTheTextOfEachErrorDropped, Fixture)
+    {
+        Logger other_logger;
+        std::vector<std::string> errors;
+        std::vector<std::string> nested_errors;
+
+        {
+            const QuietThreadScope quiet(m_logger, &errors);
+            LOG_ERROR(m_logger, "first %d", 1);
+            LOG_WARNING(m_logger, "a warning");
+            LOG_INFO(m_logger, "information");
+            LOG_ERROR(other_logger, "other logger");
+
+            {
+                const QuietThreadScope nested(m_logger, &nested_errors);
+                LOG_ERROR(m_logger, "nested %s", "error");
+            }
+
+            LOG_ERROR(m_logger, "second");
+        }
+
+        LOG_ERROR(m_logger, "after");
+
+        EXPECT_EQ((std::vector<std::string>{ "first 1", "second" }), errors);
+        EXPECT_EQ((std::vector<std::string>{ "nested error" }), nested_errors);
+        EXPECT_EQ(1, m_target.m_entries.size());
+    }
+
     TEST_CASE_F(AddTarget_GivenSameTargetTwice_DeliversMessageTwice, Fixture)
     {
         m_logger.add_target(&m_target);
@@ -398,6 +432,61 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
         EXPECT_EQ("", m_target.m_entries[1].m_header);
         ASSERT_EQ(1, added.m_entries.size());
         EXPECT_EQ("second", added.m_entries[0].m_message);
+    }
+
+    // A target that blocks on another thread holds the lock: once the waits are bounded,
+    // a message is dropped and the target stays at the bound; the free lock is taken again.
+    TEST_CASE_F(WriteAndRemoveTarget_GivenBoundedLockWaitsAndTargetBlockingOnAnotherThread_GiveUpAtTheBound, Fixture)
+    {
+        m_logger.set_all_formats("{message}");
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool released = false;
+
+        ActingLogTarget blocking;
+        blocking.m_action = [&]
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        };
+        m_logger.add_target(&blocking);
+
+        std::thread thread([this] { LOG_INFO(m_logger, "blocked"); });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return entered; });
+        }
+
+        const auto begin = std::chrono::steady_clock::now();
+        m_logger.bound_lock_waits(50);
+        LOG_INFO(m_logger, "dropped");
+        const bool removed_while_blocked = m_logger.remove_target(&blocking);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        thread.join();
+
+        LOG_INFO(m_logger, "free again");
+        const bool removed_once_free = m_logger.remove_target(&blocking);
+
+        EXPECT_FALSE(removed_while_blocked);
+        EXPECT_LT(5.0, seconds);
+        EXPECT_TRUE(removed_once_free);
+        EXPECT_EQ(2, blocking.m_count);
+
+        std::vector<std::string> messages;
+        for (const RecordingLogTarget::Entry& entry : m_target.m_entries)
+            messages.push_back(entry.m_message);
+
+        EXPECT_EQ((std::vector<std::string>{ "blocked", "free again" }), messages);
     }
 
     TEST_CASE_F(Write_GivenDisabledLogger_WritesNothing, Fixture)

@@ -4,9 +4,6 @@
 #include "foundation/platform/system.h"
 #include "foundation/utility/log/ilogtarget.h"
 
-#include <boost/thread/locks.hpp>
-#include <boost/thread/recursive_mutex.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,8 +157,10 @@ namespace
     // The logger whose targets the calling thread is writing to, if any.
     thread_local const Logger* t_writing_logger = nullptr;
 
-    // The logger that the calling thread keeps quiet, if any.
+    // The logger that the calling thread keeps quiet, if any, and where the errors
+    // dropped go, if anywhere.
     thread_local const Logger* t_quiet_logger = nullptr;
+    thread_local std::vector<std::string>* t_quiet_errors = nullptr;
 
     class WritingScope
     {
@@ -237,7 +237,11 @@ struct Logger::Impl
 {
     typedef std::map<std::thread::id, std::uint64_t> ThreadMap;
 
-    mutable boost::recursive_mutex      m_mutex;        // recursive: targets may add and remove targets
+    typedef std::chrono::steady_clock Clock;
+    static constexpr Clock::rep NoDeadline = 0;
+
+    mutable std::recursive_timed_mutex  m_mutex;        // recursive: targets may add and remove targets
+    std::atomic<Clock::rep>             m_lock_deadline;    // of write() and remove_target(), or NoDeadline
     std::atomic<bool>                   m_enabled;
     std::atomic<int>                    m_verbosity_level;
     std::atomic<FieldSet>               m_format_fields;    // used by any category's format
@@ -250,7 +254,8 @@ struct Logger::Impl
     FormatInfo                          m_formats[LogMessage::NumMessageCategories];
 
     Impl()
-      : m_enabled(true)
+      : m_lock_deadline(NoDeadline)
+      , m_enabled(true)
       , m_verbosity_level(LogMessage::Info)
       , m_message_buffer(InitialBufferSize)
       , m_thread_counter(0)
@@ -259,6 +264,19 @@ struct Logger::Impl
             format.set(DefaultFormat);
 
         update_format_fields();
+    }
+
+    // Takes the lock, unless its waits are bounded and it is not free by the deadline.
+    bool lock_within_bound(std::unique_lock<std::recursive_timed_mutex>& lock) const
+    {
+        const Clock::rep deadline = m_lock_deadline.load(std::memory_order_relaxed);
+        if (deadline == NoDeadline)
+        {
+            lock.lock();
+            return true;
+        }
+
+        return lock.try_lock_until(Clock::time_point(Clock::duration(deadline)));
     }
 
     // Called under the lock after any format changed.
@@ -333,8 +351,8 @@ void Logger::initialize_from(const Logger& source)
     if (&source == this)
         return;
 
-    boost::recursive_mutex::scoped_lock source_lock(source.impl->m_mutex);
-    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
+    std::lock_guard<std::recursive_timed_mutex> source_lock(source.impl->m_mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(impl->m_mutex);
 
     impl->m_enabled.store(source.impl->m_enabled.load());
     impl->m_verbosity_level.store(source.impl->m_verbosity_level.load());
@@ -348,32 +366,32 @@ void Logger::initialize_from(const Logger& source)
 
 void Logger::set_enabled(const bool enabled)
 {
-    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(impl->m_mutex);
     impl->m_enabled.store(enabled);
 }
 
 void Logger::set_verbosity_level(const LogMessage::Category level)
 {
-    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(impl->m_mutex);
     impl->m_verbosity_level.store(level);
 }
 
 LogMessage::Category Logger::get_verbosity_level() const
 {
-    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(impl->m_mutex);
     return static_cast<LogMessage::Category>(impl->m_verbosity_level.load());
 }
 
 void Logger::set_format(const LogMessage::Category category, const char* format)
 {
-    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(impl->m_mutex);
     impl->m_formats[category].set(format);
     impl->update_format_fields();
 }
 
 void Logger::set_all_formats(const char* format)
 {
-    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(impl->m_mutex);
     for (FormatInfo& info : impl->m_formats)
         info.set(format);
     impl->update_format_fields();
@@ -391,22 +409,32 @@ void Logger::reset_all_formats()
 
 const char* Logger::get_format(const LogMessage::Category category) const
 {
-    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(impl->m_mutex);
     return impl->m_formats[category].m_format.c_str();
 }
 
 void Logger::add_target(ILogTarget* target)
 {
-    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
+    std::lock_guard<std::recursive_timed_mutex> lock(impl->m_mutex);
     impl->m_targets.push_back(target);
 }
 
-void Logger::remove_target(ILogTarget* target)
+bool Logger::remove_target(ILogTarget* target)
 {
-    boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
+    std::unique_lock<std::recursive_timed_mutex> lock(impl->m_mutex, std::defer_lock);
+    if (!impl->lock_within_bound(lock))
+        return false;
+
     impl->m_targets.erase(
         std::remove(impl->m_targets.begin(), impl->m_targets.end(), target),
         impl->m_targets.end());
+    return true;
+}
+
+void Logger::bound_lock_waits(const std::uint32_t milliseconds)
+{
+    const Impl::Clock::time_point deadline = Impl::Clock::now() + std::chrono::milliseconds(milliseconds);
+    impl->m_lock_deadline.store(deadline.time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 void Logger::write(
@@ -426,13 +454,36 @@ void Logger::write(
 
     // A target that logs while it writes, on the same thread, would wait for the lock that
     // this thread holds: its message is dropped.
-    if (t_writing_logger == this || (t_quiet_logger == this && category != LogMessage::Fatal))
+    if (t_writing_logger == this)
         return;
+
+    if (t_quiet_logger == this && category != LogMessage::Fatal)
+    {
+        if (category == LogMessage::Error && t_quiet_errors != nullptr)
+        {
+            char* text = nullptr;
+            va_list args;
+            va_start(args, format);
+            const int result = portable_vasprintf(&text, format, args);
+            va_end(args);
+
+            t_quiet_errors->emplace_back(result >= 0 ? text : format);
+            std::free(text);
+        }
+
+        return;
+    }
 
     bool is_fatal = false;
 
     {
-        boost::recursive_mutex::scoped_lock lock(impl->m_mutex);
+        std::unique_lock<std::recursive_timed_mutex> lock(impl->m_mutex, std::defer_lock);
+        if (!impl->lock_within_bound(lock))
+        {
+            if (category == LogMessage::Fatal)
+                std::exit(EXIT_FAILURE);
+            return;
+        }
 
         if (category < impl->m_verbosity_level.load())
             return;
@@ -493,15 +544,18 @@ void Logger::write(
         std::exit(EXIT_FAILURE);
 }
 
-QuietThreadScope::QuietThreadScope(const Logger& logger)
+QuietThreadScope::QuietThreadScope(const Logger& logger, std::vector<std::string>* errors)
   : m_previous(t_quiet_logger)
+  , m_previous_errors(t_quiet_errors)
 {
     t_quiet_logger = &logger;
+    t_quiet_errors = errors;
 }
 
 QuietThreadScope::~QuietThreadScope()
 {
     t_quiet_logger = m_previous;
+    t_quiet_errors = m_previous_errors;
 }
 
 SaveLogFormatterConfig::SaveLogFormatterConfig(Logger& logger)

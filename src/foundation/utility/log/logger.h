@@ -4,7 +4,10 @@
 #include "foundation/utility/log/logmessage.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace foundation { class ILogTarget; }
 
@@ -51,8 +54,14 @@ class Logger
     // A target added twice receives every message twice.
     void add_target(ILogTarget* target);
 
-    // Removes every occurrence of the target.
-    void remove_target(ILogTarget* target);
+    // Removes every occurrence of the target; false when it gave up waiting for the lock
+    // (see bound_lock_waits), the target left as it was.
+    bool remove_target(ILogTarget* target);
+
+    // From then on, write() and remove_target() wait for the lock until milliseconds from
+    // now at most, then give up: the message is dropped. For a process that ends while a
+    // thread it leaves behind may hold the lock forever, in a target that blocks.
+    void bound_lock_waits(const std::uint32_t milliseconds);
 
     void write(
         const LogMessage::Category  category,
@@ -70,16 +79,19 @@ class Logger
 };
 
 // While it lives, the messages that its thread writes to the logger, but a fatal one, are
-// dropped: for a task that reads a file only to look at it. Scopes nest on a thread.
+// dropped: for a task that reads a file only to look at it. Given errors, the text of each
+// error message dropped is appended to it: for a check that runs what a read runs, to tell
+// what the read would refuse. Scopes nest on a thread.
 class QuietThreadScope
   : public NonCopyable
 {
   public:
-    explicit QuietThreadScope(const Logger& logger);
+    explicit QuietThreadScope(const Logger& logger, std::vector<std::string>* errors = nullptr);
     ~QuietThreadScope();
 
   private:
-    const Logger* m_previous;
+    const Logger*               m_previous;
+    std::vector<std::string>*   m_previous_errors;
 };
 
 // Saves the configuration of a logger and restores it at the end of the scope.

@@ -265,6 +265,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
 
         ParamArray frame_params;
         frame_params.insert("camera", "camera");
+        frame_params.insert("resolution", "4 4");
         m_project->set_frame(FrameFactory::create("beauty", frame_params));
         m_project->get_frame()->aovs().insert(auto_release_ptr<AOV>(new aov_test::TestAOV<ColorAOV>("test_aov", ParamArray())));
         m_project->get_frame()->post_processing_stages().insert(make_entity<scene_test::InertPostProcessingStage>("test_stage", "stage", params_of("order", "1")));
@@ -281,7 +282,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         FloatArray values;
         for (int i = 0; i < 9; ++i)
             values.push_back(0.5f);
-        s.colors().insert(ColorEntityFactory::create("color", params_of("color_space", "linear_rgb"), values, FloatArray()));
+        s.colors().insert(ColorEntityFactory::create("color", params_of("color_space", "spectral"), values, FloatArray()));
 
         s.textures().insert(DiskTexture2dFactory().create("texture", params_of("filename", "texture.exr"), SearchPaths()));
         s.texture_instances().insert(TextureInstanceFactory::create("texture_inst", ParamArray(), "texture", Transformf::make_identity()));
@@ -367,7 +368,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             "        <camera name=\"b_camera\" model=\"test_pinhole_camera\">\n"
             "        </camera>\n"
             "        <color name=\"color\">\n"
-            "            <parameter name=\"color_space\" value=\"linear_rgb\" />\n"
+            "            <parameter name=\"color_space\" value=\"spectral\" />\n"
             "            <values>\n"
             "                0.500000000 0.500000000 0.500000000 0.500000000 0.500000000 0.500000000 0.500000000 0.500000000\n"
             "                0.500000000\n"
@@ -455,6 +456,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             "    <output>\n"
             "        <frame name=\"beauty\">\n"
             "            <parameter name=\"camera\" value=\"camera\" />\n"
+            "            <parameter name=\"resolution\" value=\"4 4\" />\n"
             "            <aovs>\n"
             "                <aov model=\"test_aov\" />\n"
             "            </aovs>\n"
@@ -722,6 +724,51 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             EXPECT_TRUE(log.contains("error: failed to write project file " + fixture.m_filepath.string() + ": " + row.m_expected + ".\n"));
             EXPECT_EQ(previous_text, fixture.written_text());
             EXPECT_EQ(std::vector<std::string>{ "project.lanterrow" }, list_files(fixture.m_directory));
+        }
+    }
+
+    // A render reports each message of the parameters it reads once: a save while it runs,
+    // which reads the frame and the colours as the reader would, still tells every time.
+    TEST_CASE_F(Write_DuringARenderGivenFrameOrColorTheReaderWouldRefuse_FailsEveryTime, Fixture)
+    {
+        struct Row
+        {
+            bool            m_frame;        // else a colour
+            const char*     m_name;
+            const char*     m_value;
+            const char*     m_expected;
+        };
+
+        const Row rows[] =
+        {
+            { true, "resolution", "four four", "frame \"/beauty\" holds what the reader refuses: invalid value \"four four\" for parameter \"resolution\"; continuing using value \"512 512\"" },
+            { false, "multiplier", "bright", "color \"/scene/color\" holds what the reader refuses: invalid value \"bright\" for parameter \"multiplier\"; continuing using value \"1\"" }
+        };
+
+        for (const Row& row : rows)
+        {
+            Fixture fixture;
+            fixture.make_openable(*fixture.m_project);
+            ASSERT_TRUE(fixture.write());
+            const std::string previous_text = fixture.written_text();
+
+            const ParamArray::ReportOnceScope render;
+            const CapturedGlobalLog creation_log;
+            if (row.m_frame)
+                fixture.m_project->set_frame(FrameFactory::create("beauty", params_of("camera", "camera").insert(row.m_name, row.m_value)));
+            else
+            {
+                const float value = 0.5f;
+                fixture.scene().colors().insert(ColorEntityFactory::create("color", params_of(row.m_name, row.m_value), FloatArray(1, &value)));
+            }
+
+            for (int save = 0; save < 2; ++save)
+            {
+                const CapturedGlobalLog log;
+                EXPECT_FALSE(fixture.write());
+                EXPECT_TRUE(log.contains("error: failed to write project file " + fixture.m_filepath.string() + ": " + row.m_expected + ".\n"));
+                EXPECT_EQ(previous_text, fixture.written_text());
+            }
         }
     }
 

@@ -128,6 +128,16 @@ float ColorEntity::get_multiplier() const
     return impl->m_multiplier;
 }
 
+std::vector<std::string> ColorEntity::describe_refused_values() const
+{
+    std::vector<std::string> errors;
+    {
+        const ParamArray::CollectErrorsScope collect(errors);
+        const ColorEntity copy(get_name(), get_parameters(), &impl->m_values, &impl->m_alpha);
+    }
+    return errors;
+}
+
 void ColorEntity::extract_parameters()
 {
     const ParamArray& params = get_parameters();

@@ -218,26 +218,151 @@ namespace
     {
         return value ? "on" : "off";
     }
+
+    // What a frame's parameters set, as the frame reads them when it is made: a value
+    // that it refuses is replaced by a default, with an error, which fails a project's
+    // load.
+    struct FrameSettings
+    {
+        std::size_t                         m_frame_width = 0;
+        std::size_t                         m_frame_height = 0;
+        std::size_t                         m_tile_width = 0;
+        std::size_t                         m_tile_height = 0;
+        std::string                         m_filter_name;
+        float                               m_filter_radius = 0.0f;
+        AABB2u                              m_crop_window;
+        bool                                m_enable_dithering = true;
+        std::uint32_t                       m_noise_seed = 0;
+        Frame::DenoisingMode                m_denoising_mode = Frame::Off;
+        bool                                m_checkpoint_create = false;
+        std::string                         m_checkpoint_create_path;
+        bool                                m_checkpoint_resume = false;
+        std::string                         m_checkpoint_resume_path;
+        std::string                         m_ref_image_path;
+
+        void read(const ParamArray& params)
+        {
+            const Vector2i resolution = read_positive_pair(params, "resolution", true, DefaultResolution);
+            m_frame_width = static_cast<std::size_t>(resolution[0]);
+            m_frame_height = static_cast<std::size_t>(resolution[1]);
+
+            Vector2i tile_size = read_positive_pair(params, "tile_size", false, DefaultTileSize);
+
+            // A tile larger than the frame renders no more of it, yet every rendering thread
+            // would allocate for the whole tile: it is used at the frame's size, which the
+            // images do not depend on.
+            for (std::size_t i = 0; i < 2; ++i)
+                tile_size[i] = std::min(tile_size[i], resolution[i]);
+
+            m_tile_width = static_cast<std::size_t>(tile_size[0]);
+            m_tile_height = static_cast<std::size_t>(tile_size[1]);
+
+            // Blackman-Harris by default.
+            const std::vector<const char*> filters = { "box", "triangle", "gaussian", "blackman-harris" };
+            m_filter_name = filters[get_enumeration_index(params, "filter", filters, 3)];
+
+            m_filter_radius = params.get_optional<float>("filter_size", 1.5f);
+
+            set_clipped_crop_window(params.get_optional<AABB2u>("crop_window", get_full_crop_window()));
+
+            m_enable_dithering = params.get_optional<bool>("enable_dithering", true);
+            m_noise_seed = params.get_optional<std::uint32_t>("noise_seed", 0);
+
+            // In the order of DenoisingMode.
+            m_denoising_mode =
+                static_cast<Frame::DenoisingMode>(
+                    get_enumeration_index(params, "denoiser", { "off", "write_outputs", "on" }, Frame::Off));
+
+            m_checkpoint_create = params.get_optional<bool>("checkpoint_create", false);
+            extract_checkpoint_path(
+                params,
+                "checkpoint_create_path",
+                "creation",
+                m_checkpoint_create,
+                m_checkpoint_create_path);
+
+            m_checkpoint_resume = params.get_optional<bool>("checkpoint_resume", false);
+            extract_checkpoint_path(
+                params,
+                "checkpoint_resume_path",
+                "resuming",
+                m_checkpoint_resume,
+                m_checkpoint_resume_path);
+
+            m_ref_image_path = params.get_optional<std::string>("reference_image", "");
+        }
+
+        AABB2u get_full_crop_window() const
+        {
+            return AABB2u(Vector2u(0, 0), Vector2u(m_frame_width - 1, m_frame_height - 1));
+        }
+
+        void set_clipped_crop_window(const AABB2u& crop_window)
+        {
+            const AABB2u full_crop_window = get_full_crop_window();
+
+            // Renderers, AOVs and accumulation buffers index pixels through the window.
+            const AABB2u clipped(
+                crop_window.min,
+                Vector2u(
+                    std::min(crop_window.max[0], full_crop_window.max[0]),
+                    std::min(crop_window.max[1], full_crop_window.max[1])));
+
+            if (clipped.min[0] > clipped.max[0] || clipped.min[1] > clipped.max[1])
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "invalid value \"%s\" for parameter \"%s\", using default value \"%s\".",
+                    to_string(crop_window).c_str(),
+                    "crop_window",
+                    to_string(full_crop_window).c_str());
+
+                m_crop_window = full_crop_window;
+            }
+            else m_crop_window = clipped;
+        }
+
+        // The checkpoint file of one function ("creation" or "resuming"); switches the
+        // function off when the file is not an OpenEXR file.
+        static void extract_checkpoint_path(
+            const ParamArray&   params,
+            const char*         path_param_name,
+            const char*         function_name,
+            bool&               enabled,
+            std::string&        path)
+        {
+            path.clear();
+
+            if (!enabled)
+                return;
+
+            const std::string path_param = params.get_optional<std::string>(path_param_name, "");
+            const bool from_output_path = path_param.empty();
+            const std::string candidate =
+                from_output_path ? params.get_required<std::string>("output_path", "") : path_param;
+
+            const bf::path candidate_path(candidate);
+
+            if (get_lowercase_extension(candidate) != ".exr")
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "checkpoint file must be an \".exr\" file, disabling checkpoint %s.",
+                    function_name);
+                enabled = false;
+                return;
+            }
+
+            if (!from_output_path || ends_with(candidate, ".checkpoint.exr"))
+                path = candidate;
+            else path = (candidate_path.parent_path() / (candidate_path.stem().string() + ".checkpoint.exr")).string();
+        }
+    };
 }
 
 struct Frame::Impl
+  : public FrameSettings
 {
-    std::size_t                             m_frame_width;
-    std::size_t                             m_frame_height;
-    std::size_t                             m_tile_width;
-    std::size_t                             m_tile_height;
-    std::string                             m_filter_name;
-    float                                   m_filter_radius;
-    AABB2u                                  m_crop_window;
-    bool                                    m_enable_dithering;
-    std::uint32_t                           m_noise_seed;
-    DenoisingMode                           m_denoising_mode;
-    bool                                    m_checkpoint_create;
-    std::string                             m_checkpoint_create_path;
-    bool                                    m_checkpoint_resume;
-    std::string                             m_checkpoint_resume_path;
-    std::string                             m_ref_image_path;
-
     // Of the frame and of each AOV it made, in the order of m_made_aov_uids, as given;
     // empty when none.
     std::string                             m_output_filename;
@@ -315,53 +440,12 @@ struct Frame::Impl
         return std::string();
     }
 
-    AABB2u get_full_crop_window() const
-    {
-        return AABB2u(Vector2u(0, 0), Vector2u(m_frame_width - 1, m_frame_height - 1));
-    }
-
     explicit Impl(Frame* frame)
       : m_aovs(frame)
       , m_internal_aovs(frame)
       , m_post_processing_stages(frame)
       , m_initial_pass(0)
     {
-    }
-
-    // The checkpoint file of one function ("creation" or "resuming"); switches the
-    // function off when the file is not an OpenEXR file.
-    void extract_checkpoint_path(
-        const ParamArray&   params,
-        const char*         path_param_name,
-        const char*         function_name,
-        bool&               enabled,
-        std::string&        path)
-    {
-        path.clear();
-
-        if (!enabled)
-            return;
-
-        const std::string path_param = params.get_optional<std::string>(path_param_name, "");
-        const bool from_output_path = path_param.empty();
-        const std::string candidate =
-            from_output_path ? params.get_required<std::string>("output_path", "") : path_param;
-
-        const bf::path candidate_path(candidate);
-
-        if (get_lowercase_extension(candidate) != ".exr")
-        {
-            LOG_ERROR(
-                global_logger(),
-                "checkpoint file must be an \".exr\" file, disabling checkpoint %s.",
-                function_name);
-            enabled = false;
-            return;
-        }
-
-        if (!from_output_path || ends_with(candidate, ".checkpoint.exr"))
-            path = candidate;
-        else path = (candidate_path.parent_path() / (candidate_path.stem().string() + ".checkpoint.exr")).string();
     }
 
     // A checkpoint's file, then those of the denoiser's statistics beside it when the
@@ -520,56 +604,18 @@ void Frame::create_denoiser_aov()
 
 void Frame::extract_parameters()
 {
-    const ParamArray& params = get_parameters();
-
-    const Vector2i resolution = read_positive_pair(params, "resolution", true, DefaultResolution);
-    impl->m_frame_width = static_cast<std::size_t>(resolution[0]);
-    impl->m_frame_height = static_cast<std::size_t>(resolution[1]);
-
-    Vector2i tile_size = read_positive_pair(params, "tile_size", false, DefaultTileSize);
-
-    // A tile larger than the frame renders no more of it, yet every rendering thread
-    // would allocate for the whole tile: it is used at the frame's size, which the
-    // images do not depend on.
-    for (std::size_t i = 0; i < 2; ++i)
-        tile_size[i] = std::min(tile_size[i], resolution[i]);
-
-    impl->m_tile_width = static_cast<std::size_t>(tile_size[0]);
-    impl->m_tile_height = static_cast<std::size_t>(tile_size[1]);
-
-    // Blackman-Harris by default.
-    const std::vector<const char*> filters = { "box", "triangle", "gaussian", "blackman-harris" };
-    impl->m_filter_name = filters[get_enumeration_index(params, "filter", filters, 3)];
-
-    impl->m_filter_radius = params.get_optional<float>("filter_size", 1.5f);
+    impl->read(get_parameters());
     impl->m_filter_sampling_table = make_filter_sampling_table(impl->m_filter_name, impl->m_filter_radius);
+}
 
-    set_clipped_crop_window(params.get_optional<AABB2u>("crop_window", impl->get_full_crop_window()));
-
-    impl->m_enable_dithering = params.get_optional<bool>("enable_dithering", true);
-    impl->m_noise_seed = params.get_optional<std::uint32_t>("noise_seed", 0);
-
-    // In the order of DenoisingMode.
-    impl->m_denoising_mode =
-        static_cast<DenoisingMode>(get_enumeration_index(params, "denoiser", { "off", "write_outputs", "on" }, Off));
-
-    impl->m_checkpoint_create = params.get_optional<bool>("checkpoint_create", false);
-    impl->extract_checkpoint_path(
-        params,
-        "checkpoint_create_path",
-        "creation",
-        impl->m_checkpoint_create,
-        impl->m_checkpoint_create_path);
-
-    impl->m_checkpoint_resume = params.get_optional<bool>("checkpoint_resume", false);
-    impl->extract_checkpoint_path(
-        params,
-        "checkpoint_resume_path",
-        "resuming",
-        impl->m_checkpoint_resume,
-        impl->m_checkpoint_resume_path);
-
-    impl->m_ref_image_path = params.get_optional<std::string>("reference_image", "");
+std::vector<std::string> Frame::describe_refused_parameters() const
+{
+    std::vector<std::string> errors;
+    {
+        const ParamArray::CollectErrorsScope collect(errors);
+        FrameSettings().read(get_parameters());
+    }
+    return errors;
 }
 
 void Frame::load_reference_image(const SearchPaths& search_paths)
@@ -853,33 +899,8 @@ bool Frame::has_crop_window() const
 
 void Frame::set_crop_window(const AABB2u& crop_window)
 {
-    set_clipped_crop_window(crop_window);
+    impl->set_clipped_crop_window(crop_window);
     get_parameters().insert("crop_window", impl->m_crop_window);
-}
-
-void Frame::set_clipped_crop_window(const AABB2u& crop_window)
-{
-    const AABB2u full_crop_window = impl->get_full_crop_window();
-
-    // Renderers, AOVs and accumulation buffers index pixels through the window.
-    const AABB2u clipped(
-        crop_window.min,
-        Vector2u(
-            std::min(crop_window.max[0], full_crop_window.max[0]),
-            std::min(crop_window.max[1], full_crop_window.max[1])));
-
-    if (clipped.min[0] > clipped.max[0] || clipped.min[1] > clipped.max[1])
-    {
-        LOG_ERROR(
-            global_logger(),
-            "invalid value \"%s\" for parameter \"%s\", using default value \"%s\".",
-            to_string(crop_window).c_str(),
-            "crop_window",
-            to_string(full_crop_window).c_str());
-
-        impl->m_crop_window = full_crop_window;
-    }
-    else impl->m_crop_window = clipped;
 }
 
 const AABB2u& Frame::get_crop_window() const

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace foundation { template <typename T, std::size_t N> class AABB; }
 namespace foundation { using AABB2u = AABB<std::size_t, 2>; }
@@ -76,6 +78,11 @@ class Frame
 
     // The "camera" parameter, or null when there is none.
     const char* get_active_camera_name() const;
+
+    // The errors that making a frame of its current parameters would log, each of which
+    // fails a project's load: a value that the frame refuses and replaces by a default,
+    // named with its parameter. Logs nothing.
+    std::vector<std::string> describe_refused_parameters() const;
 
     // The AOVs the frame made when it was created. An AOV inserted later has no image of
     // this frame: a render refuses the frame while aovs() holds one (check_aovs()), the
@@ -205,7 +212,6 @@ class Frame
         const AOVFactoryRegistrar&      aov_factory_registrar);
 
     void extract_parameters();
-    void set_clipped_crop_window(const foundation::AABB2u& crop_window);
     void load_reference_image(const foundation::SearchPaths& search_paths);
     void create_aovs(const AOVContainer& aovs, const AOVFactoryRegistrar& aov_factory_registrar);
     void create_denoiser_aov();
