@@ -215,6 +215,9 @@ namespace furnace_test
         const char*             m_glass_roughness = nullptr;    // when set, the glass slab of that roughness
         const char*             m_glass_transmittance = nullptr;    // when set, its glass's transmittance over the distance
         const char*             m_glass_distance = "0.1";
+        const char*             m_glass_model = "glass_bsdf";   // or "specular_btdf" of the transmittance, without roughness
+        const char*             m_glass_density = nullptr;  // when set, its medium's; glass then absorbs by the transmittance taken as a coefficient
+        const char*             m_btdf_multiplier = "1.0";  // the specular BTDF's transmittance multiplier
         InnerSlab               m_inner_slab = {};      // when its index is set, inside the glass slab
     };
 
@@ -996,6 +999,7 @@ namespace furnace_test
     void add_slab(
         Assembly&           assembly,
         const std::string&  name,
+        const char*         model,
         const ParamArray&   glass,
         const float         half_side,
         const float         near,
@@ -1003,7 +1007,7 @@ namespace furnace_test
         const ParamArray&   instance_params)
     {
         const std::string material = name + "_material";
-        add_bsdfs(assembly, { Bsdf{ (name + "_bsdf").c_str(), "glass_bsdf", glass } });
+        add_bsdfs(assembly, { Bsdf{ (name + "_bsdf").c_str(), model, glass } });
         assembly.materials().insert(
             GenericMaterialFactory().create(
                 material.c_str(), ParamArray().insert("surface_shader", "physical_shader").insert("bsdf", name + "_bsdf")));
@@ -1044,13 +1048,34 @@ namespace furnace_test
         return glass;
     }
 
-    // The glass slab of that roughness and index 1.5 in front of the camera, 0.1 to 0.2
-    // units away, of side 3, between it and the spot light of the lit plane. Its glass
-    // lets through the transmittance over the distance, 0.1 (its thickness) unless the
-    // case says otherwise.
-    void add_glass_slab(Assembly& assembly, const char* roughness, const char* transmittance, const char* distance)
+    // The glass slab of the setup's roughness and index 1.5 in front of the camera, 0.1
+    // to 0.2 units away, of side 3, between it and the spot light of the lit plane. Its
+    // glass lets through the transmittance over the distance, 0.1 (its thickness) unless
+    // the case says otherwise, or with a density absorbs by the coefficient over it; a
+    // specular BTDF's medium absorbs the complement of the transmittance times the
+    // multiplier over the density.
+    void add_glass_slab(Assembly& assembly, const Setup& setup)
     {
-        add_slab(assembly, "glass", glass_params("1.5", roughness, transmittance, distance), 1.5f, 0.1f, 0.2f, ParamArray());
+        ParamArray params;
+        if (std::string(setup.m_glass_model) == "specular_btdf")
+        {
+            params
+                .insert("reflectance", "1.0").insert("transmittance", setup.m_glass_transmittance)
+                .insert("transmittance_multiplier", setup.m_btdf_multiplier).insert("ior", "1.5");
+            if (setup.m_glass_density != nullptr)
+                params.insert("volume_density", setup.m_glass_density);
+        }
+        else if (setup.m_glass_density != nullptr)
+        {
+            params =
+                glass_params("1.5", setup.m_glass_roughness, nullptr, nullptr)
+                    .insert("volume_parameterization", "absorption")
+                    .insert("volume_absorption", setup.m_glass_transmittance)
+                    .insert("volume_density", setup.m_glass_density);
+        }
+        else params = glass_params("1.5", setup.m_glass_roughness, setup.m_glass_transmittance, setup.m_glass_distance);
+
+        add_slab(assembly, "glass", setup.m_glass_model, params, 1.5f, 0.1f, 0.2f, ParamArray());
     }
 
     // The inner slab, 0.05 thick.
@@ -1059,6 +1084,7 @@ namespace furnace_test
         add_slab(
             assembly,
             "inner_glass",
+            "glass_bsdf",
             glass_params(slab.m_ior, slab.m_roughness, slab.m_transmittance, "0.05"),
             1.4f,
             0.125f,
@@ -1108,7 +1134,7 @@ namespace furnace_test
         add_emitter(assembly, setup.m_emitter);
 
         if (setup.m_glass_roughness != nullptr)
-            add_glass_slab(assembly, setup.m_glass_roughness, setup.m_glass_transmittance, setup.m_glass_distance);
+            add_glass_slab(assembly, setup);
 
         if (setup.m_inner_slab.m_ior != nullptr)
             add_inner_slab(assembly, setup.m_inner_slab);
@@ -2141,31 +2167,45 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             EXPECT_EQ(std::string(), result);
     }
 
-    TEST_CASE(EmittingPlane_GivenGlassOfATransmittanceAbove1OrANegativeDistance_ReadsAsUnderClearGlassAndWarnsOnce)
+    TEST_CASE(EmittingPlane_GivenGlassOfATransmittanceAbove1OrANegativeDistanceOrDensity_ReadsAsUnderClearGlassAndWarnsOnce)
     {
-        // A transmittance above 1, or a negative distance, would make the glass a gain:
-        // each is taken at its limit (1, and the minimum distance 0, which absorbs
-        // nothing), so that the emitting plane under the rough slab reads as under clear
-        // glass, by path and by light tracing: the same paths, each pixel the same to
-        // float rounding. One warning names the glass.
+        // A transmittance above 1, or a negative distance or density, would make the
+        // glass's medium a gain: each is taken at its limit (1, and the minimum 0, which
+        // absorbs nothing), so that the emitting plane under the slab reads as under the
+        // same slab without absorption (clear glass; a specular BTDF of density 0, whose
+        // transmittance still tints the interface), by path tracing and, glass, by light
+        // tracing: the same paths, each pixel the same to float rounding. One warning
+        // names the BSDF.
         struct Row
         {
-            const char* m_transmittance;
-            const char* m_distance;
+            const char* m_model;
+            const char* m_transmittance;    // of glass with a density, its absorption coefficient
+            const char* m_distance;         // of glass without a density
+            const char* m_density;
+            const char* m_multiplier;       // of the specular BTDF's transmittance
             const char* m_warning;
         };
 
         const std::string warned = "warning: while preparing bsdf \"/scene/assembly/glass_bsdf\" for rendering a frame: ";
-        const std::string above = warned + "input \"volume_transmittance\" is above 1; it is taken as 1.\n";
+        const std::string taken = " is above 1; the absorption of the medium behind takes it as 1.\n";
+        const std::string above = warned + "input \"volume_transmittance\"" + taken;
+        const std::string btdf_above = warned + "input \"transmittance\" times input \"transmittance_multiplier\"" + taken;
+        const char* below_density =
+            "warning: bsdf \"/scene/assembly/glass_bsdf\": value -4.0 of input \"volume_density\" "
+            "is below its hard minimum 0.0.\n";
         const Row rows[] =
         {
-            { "2.0", "0.1", above.c_str() },
-            { "1.2", "0.1", above.c_str() },
+            { "glass_bsdf", "2.0", "0.1", nullptr, "1.0", above.c_str() },
+            { "glass_bsdf", "1.2", "0.1", nullptr, "1.0", above.c_str() },
             {
-                "0.5", "-0.1",
+                "glass_bsdf", "0.5", "-0.1", nullptr, "1.0",
                 "warning: bsdf \"/scene/assembly/glass_bsdf\": value -0.1 of input \"volume_transmittance_distance\" "
                 "is below its hard minimum 0.0.\n"
-            }
+            },
+            { "glass_bsdf", "1.0", nullptr, "-4.0", "1.0", below_density },
+            { "specular_btdf", "2.0", nullptr, "4.0", "1.0", btdf_above.c_str() },
+            { "specular_btdf", "0.6", nullptr, "4.0", "2.0", btdf_above.c_str() },
+            { "specular_btdf", "0.5", nullptr, "-4.0", "1.0", below_density }
         };
 
         Setup clear{ Shape::MeshGrid, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
@@ -2177,20 +2217,43 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             for (const char* mode : { "rgb", "spectral" })
             {
                 const char* engine = traced_from_lights ? "light traced" : "path traced";
-                const Reading reference =
+                const Reading clear_reading =
                     read(Case{ "clear glass", traced_from_lights ? light_traced(clear) : clear, exactly(1.0) }, mode);
 
                 for (const Row& row : rows)
                 {
+                    const bool btdf = std::string(row.m_model) == "specular_btdf";
+
+                    // No light path reaches the camera through the smooth interface of a
+                    // specular BTDF: light tracing sees the plane under it black.
+                    if (traced_from_lights && btdf)
+                        continue;
+
                     Setup glass = clear;
+                    glass.m_glass_model = row.m_model;
                     glass.m_glass_transmittance = row.m_transmittance;
-                    glass.m_glass_distance = row.m_distance;
+                    glass.m_btdf_multiplier = row.m_multiplier;
+
+                    Setup unabsorbing = glass;
+                    unabsorbing.m_glass_density = "0.0";
+
+                    if (row.m_distance != nullptr)
+                        glass.m_glass_distance = row.m_distance;
+                    glass.m_glass_density = row.m_density;
 
                     const std::string label =
-                        std::string("transmittance ") + row.m_transmittance + " over " + row.m_distance + ", " + engine +
-                        " (" + mode + ")";
+                        std::string(row.m_model) + " of transmittance " + row.m_transmittance +
+                        (btdf ? std::string(" times ") + row.m_multiplier : std::string()) +
+                        (row.m_density != nullptr
+                            ? std::string(" and density ") + row.m_density
+                            : std::string(" over ") + row.m_distance) +
+                        ", " + engine + " (" + mode + ")";
                     const Reading reading =
                         read(Case{ "glass", traced_from_lights ? light_traced(glass) : glass, exactly(1.0) }, mode);
+                    const Reading reference =
+                        btdf
+                            ? read(Case{ "unabsorbing", unabsorbing, exactly(1.0) }, mode)
+                            : clear_reading;
 
                     EXPECT_EQ(label + ": logged: " + row.m_warning, label + ": " + reading.m_problems);
 
@@ -2210,7 +2273,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                         std::string(),
                         different == 0
                             ? std::string()
-                            : label + ": " + std::to_string(different) + " values apart from clear glass: " +
+                            : label + ": " + std::to_string(different) + " values apart from the slab without absorption: " +
                               describe(reading) + " against " + describe(reference));
                 }
             }

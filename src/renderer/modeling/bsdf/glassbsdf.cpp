@@ -9,6 +9,7 @@
 #include "renderer/modeling/bsdf/bsdfsample.h"
 #include "renderer/modeling/bsdf/bsdfwrapper.h"
 #include "renderer/modeling/bsdf/interfaceior.h"
+#include "renderer/modeling/bsdf/mediumabsorption.h"
 #include "renderer/modeling/bsdf/microfacethelper.h"
 #include "renderer/modeling/entity/entitymessagecontext.h"
 #include "renderer/modeling/input/inputarray.h"
@@ -26,7 +27,6 @@
 #include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
-#include "foundation/utility/log/logmessage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -316,21 +316,8 @@ namespace
                     ? AbsorptionParameterization
                     : TransmittanceParameterization;
 
-            // compute_absorption takes a transmittance above 1, which would be a gain, at 1.
-            const Source* transmittance = get_inputs().source("volume_transmittance");
-            if (m_volume_parameterization == TransmittanceParameterization &&
-                transmittance != nullptr && transmittance->is_uniform())
-            {
-                DynamicSpectrum31f value;
-                transmittance->evaluate_uniform(value);
-
-                if (max_value(value) > 1.0f)
-                {
-                    ParamArray::report(
-                        LogMessage::Warning,
-                        std::string(context.get()) + "input \"volume_transmittance\" is above 1; it is taken as 1.");
-                }
-            }
+            if (m_volume_parameterization == TransmittanceParameterization)
+                report_medium_transmittance_above_1(get_inputs(), "volume_transmittance", nullptr, context);
 
             // Any amount but a uniform 0 asks for a compensation the model does not make.
             const Source* compensation = get_inputs().find("energy_compensation").source();
@@ -534,16 +521,16 @@ namespace
                 }
 
                 // The transmittance is reached at the distance d; none below 0.01, whose
-                // logarithm would be infinite at 0, and none above 1, which would be a gain.
+                // logarithm would be infinite at 0.
                 for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
                 {
-                    const float t = std::min(1.0f, std::max(0.01f, values->m_volume_transmittance[i]));
+                    const float t = std::max(0.01f, cap_medium_transmittance(values->m_volume_transmittance[i]));
                     absorption[i] = std::exp(std::log(t) * distance / d);
                 }
             }
             else
             {
-                const float d = values->m_volume_density * values->m_volume_scale * distance;
+                const float d = medium_density(values->m_volume_density, values->m_volume_scale) * distance;
 
                 for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
                     absorption[i] = std::exp(-values->m_volume_absorption[i] * d);

@@ -8,8 +8,12 @@
 #include "renderer/modeling/bsdf/bsdfsample.h"
 #include "renderer/modeling/bsdf/diracbsdf.h"
 #include "renderer/modeling/bsdf/interfaceior.h"
+#include "renderer/modeling/bsdf/mediumabsorption.h"
 #include "renderer/modeling/bsdf/microfacethelper.h"
+#include "renderer/modeling/entity/entitymessagecontext.h"
+#include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/input/inputmetadata.h"
+#include "renderer/modeling/input/source.h"
 #include "renderer/modeling/scene/objectinstance.h"
 #include "renderer/utility/paramarray.h"
 
@@ -75,6 +79,23 @@ namespace
         std::size_t compute_input_data_size() const override
         {
             return sizeof(SpecularBTDFInputValues);
+        }
+
+        bool on_frame_begin(
+            const Project&              project,
+            const BaseGroup*            parent,
+            OnFrameBeginRecorder&       recorder,
+            IAbortSwitch*               abort_switch) override
+        {
+            if (!DiracBSDF::on_frame_begin(project, parent, recorder, abort_switch))
+                return false;
+
+            // Without a density the medium absorbs nothing, and takes no transmittance as 1.
+            const OnFrameBeginMessageContext context("bsdf", this);
+            if (has_density())
+                report_medium_transmittance_above_1(get_inputs(), "transmittance", "transmittance_multiplier", context);
+
+            return true;
         }
 
         bool is_near_smooth_interface() const override
@@ -186,15 +207,35 @@ namespace
             DynamicSpectrum31f&         absorption) const override
         {
             const SpecularBTDFInputValues* values = static_cast<const SpecularBTDFInputValues*>(data);
-            const float d = values->m_volume_density * values->m_volume_scale * distance;
+            const float d = medium_density(values->m_volume_density, values->m_volume_scale) * distance;
 
             // Clear glass, or no volume density, takes no exponential: exp(0) is 1.
             for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
             {
-                const float a = 1.0f - values->m_transmittance[i] * values->m_transmittance_multiplier;
+                const float a =
+                    1.0f - cap_medium_transmittance(values->m_transmittance[i] * values->m_transmittance_multiplier);
                 const float x = -a * d;
                 absorption[i] = x == 0.0f ? 1.0f : std::exp(x);
             }
+        }
+
+      private:
+        // False when the density or the scale is a uniform 0 or below.
+        bool has_density() const
+        {
+            for (const char* name : { "volume_density", "volume_scale" })
+            {
+                const Source* source = get_inputs().source(name);
+                if (source != nullptr && source->is_uniform())
+                {
+                    float value;
+                    source->evaluate_uniform(value);
+                    if (!(value > 0.0f))
+                        return false;
+                }
+            }
+
+            return true;
         }
     };
 }
