@@ -105,16 +105,14 @@ namespace detail
     // an AOV inserted later would have none.
     void check_not_frame_aovs(const renderer::EntityContainer& container);
 
-    // Raises RuntimeError while the container is part of a frame being rendered, and for
-    // a frame's AOVs.
+    // Raises RuntimeError while the container is part of a project being rendered or
+    // written, and for a frame's AOVs.
     template <typename Container>
     void check_container_changeable(const Container& container)
     {
-        if (const renderer::Entity* owner = container.get_parent())
-        {
-            RenderingProjects::check_changeable(*owner);
+        RenderingProjects::check_container_changeable(container);
+        if (container.get_parent() != nullptr)
             check_not_frame_aovs(container);
-        }
     }
 
     // The member function Edit of an entity, called once RenderingProjects::check_changeable()

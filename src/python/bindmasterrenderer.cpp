@@ -515,7 +515,7 @@ namespace bindmasterrenderer
                 return false;
 
             const RenderingScope rendering(m_rendering);
-            const RenderingProjects::Scope rendering_project(*m_project);
+            const RenderingProjects::Scope rendering_project(*m_project, RenderingProjects::Use::Rendering);
             SignalWatch signal_watch;
             InterruptibleController interruptible(controller, signal_watch);
             const MasterRenderer::RenderingResult result = without_gil(

@@ -73,6 +73,7 @@ namespace bindproject
     // be its own, and no project file could name the bases in order.
     void config_set_base(Configuration& config, const bpy::object& base)
     {
+        RenderingProjects::check_changeable(config);
         if (base.is_none())
         {
             config.set_base(nullptr);
@@ -157,6 +158,7 @@ namespace bindproject
 
     void config_insert_path(Configuration& config, const bpy::object& path, const bpy::object& value)
     {
+        RenderingProjects::check_changeable(config);
         const std::string path_text = extract_text(path, "path");
         const std::string value_text = config_value_text(value);
 
@@ -186,6 +188,7 @@ namespace bindproject
 
     void config_remove_path(Configuration& config, const bpy::object& path)
     {
+        RenderingProjects::check_changeable(config);
         config.get_parameters().remove_path(extract_text(path, "path").c_str());
     }
 
@@ -258,6 +261,7 @@ namespace bindproject
 
     void project_set_scene(Project& project, const bpy::object& scene)
     {
+        RenderingProjects::check_changeable(project);
         if (project.get_scene() != nullptr)
             RenderingProjects::check_changeable(*project.get_scene());
         project.set_scene(detail::take_entity<renderer::Scene>(scene, "scene"));
@@ -270,6 +274,7 @@ namespace bindproject
 
     void project_set_frame(Project& project, const bpy::object& frame)
     {
+        RenderingProjects::check_changeable(project);
         if (project.get_frame() != nullptr)
             RenderingProjects::check_changeable(*project.get_frame());
         project.set_frame(detail::take_entity<renderer::Frame>(frame, "frame"));
@@ -282,6 +287,7 @@ namespace bindproject
 
     void project_set_display(Project& project, const bpy::object& display)
     {
+        RenderingProjects::check_changeable(project);
         if (project.get_display() != nullptr)
             RenderingProjects::check_changeable(*project.get_display());
         project.set_display(detail::take_entity<renderer::Display>(display, "display"));
@@ -350,8 +356,10 @@ namespace bindproject
         const int                       options,
         const bpy::object&              extra_comments)
     {
-        // A write changes the search paths and the asset paths while it runs.
+        // A write changes the search paths and the asset paths while it runs, and reads
+        // all of the project: listed before any Python code may run.
         RenderingProjects::check_project_changeable(project);
+        const RenderingProjects::Scope writing(project, RenderingProjects::Use::Writing);
         const std::string file_path = extract_text(path, "path");
         for (const Configuration& config : project.configurations())
             checked_base(config);
@@ -442,7 +450,7 @@ void bind_project()
         .staticmethod("create_cornell_box")
         .def("__init__", named_constructor(&create_project, bpy::args("self", "name")),
              "Makes a project without scene or frame, holding the configurations \"base_final\" and \"base_interactive\".")
-        .def("add_default_configurations", &Project::add_default_configurations, bpy::args("self"),
+        .def("add_default_configurations", &detail::ChangeableEdit<&Project::add_default_configurations>::call, bpy::args("self"),
              "Adds the configurations \"final\" over \"base_final\" and \"interactive\" over \"base_interactive\".")
         .def("configurations", &detail::owned_container<Project, renderer::ConfigurationContainer, &Project::configurations>,
              bpy::args("self"), "The ConfigurationContainer of the project's configurations.")

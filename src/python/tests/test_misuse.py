@@ -618,6 +618,106 @@ class TestMisuse(unittest.TestCase):
             + ["category must be a member of lanterrow.LogMessageCategory, not 99"] * 3
             + ["category must be a member of lanterrow.LogMessageCategory, not -1"] * 3)
 
+    def test_a_project_being_written_refuses_other_writes_renders_and_edits(self):
+        # Two writes of one project at once rebased each other's paths: the second failed or
+        # the process ended in std::terminate. A write holds its project until it returns.
+        printed = self.check_script(prelude=QUAD_SCENE, code="""
+            import os, shutil, tempfile, threading
+            directory = tempfile.mkdtemp()
+            meshes = 200
+            project = quad_project(quad_mesh())
+            assembly = project.get_scene().assemblies()["assembly"]
+            for i in range(meshes - 1):
+                assembly.objects().insert(quad_mesh("m%d" % i))
+            source = os.path.join(directory, "source.lanterrow")
+            lwr.ProjectFileWriter().write(project, source)
+
+            def read(path):
+                read = lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)
+                return len(read.get_scene().assemblies()["assembly"].objects()) if read else None
+
+            def outcome(call):
+                try:
+                    return call()
+                except RuntimeError as e:
+                    return str(e)
+
+            def refused(project):
+                return 'Project "%s" is being written: it is edited, rendered and written only between writes.' % project.get_name()
+
+            def write(project, folder, extension):
+                os.makedirs(os.path.join(directory, folder), exist_ok=True)
+                path = os.path.join(directory, folder, "out" + extension)
+                return lambda: lwr.ProjectFileWriter().write(project, path), path
+
+            # Two threads, each writing the project over and over.
+            for extension in (".lanterrow", ".lanterrowz"):
+                project = lwr.ProjectFileReader().read(source, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)
+                writes = [write(project, "%s%d" % (extension, i), extension) for i in range(2)]
+                outcomes = [[], []]
+                def loop(i):
+                    for _ in range(8):
+                        outcomes[i].append(outcome(writes[i][0]))
+                threads = [threading.Thread(target=loop, args=(i,)) for i in range(2)]
+                for thread in threads:
+                    thread.start()
+                for thread in threads:
+                    thread.join()
+                # Each write is done or refused, and what is done reads back.
+                print(extension, set(sum(outcomes, [])) - {True, refused(project)},
+                      {read(path) for (_, path), done in zip(writes, outcomes) if True in done})
+
+            # While a log target holds a write, other threads' writes, render and edits.
+            class Holding(lwr.ILogTarget):
+                def __init__(self):
+                    lwr.ILogTarget.__init__(self)
+                    self.held, self.tried = threading.Event(), threading.Event()
+                def write(self, category, file, line, header, message):
+                    if message.startswith("writing project file") and not self.held.is_set():
+                        self.held.set()
+                        self.tried.wait(10)
+
+            project = quad_project(quad_mesh())
+            mesh = project.get_scene().assemblies()["assembly"].objects().get_by_name("quad")
+            renderer = lwr.MasterRenderer(project, render_params(project), [])
+            tries = [
+                ("write", write(project, "other", ".lanterrow")[0]),
+                ("packed write", write(project, "other", ".lanterrowz")[0]),
+                ("render", lambda: renderer.render(lwr.DefaultRendererController())),
+                ("edit a mesh", lambda: mesh.push_vertex(lwr.Vector3f(0, 0, 0))),
+                ("set the path", lambda: project.set_path(os.path.join(directory, "moved.lanterrow"))),
+                ("rename the project", lambda: project.set_name("renamed")),
+                ("edit a configuration", lambda: project.configurations()["final"].insert_path("pt.max_bounces", 2)),
+                ("add configurations", project.add_default_configurations),
+                ("insert a configuration", lambda: project.configurations().insert(lwr.Configuration("extra", {}))),
+                ("replace the scene", lambda: project.set_scene(lwr.Scene())),
+            ]
+            for extension in (".lanterrow", ".lanterrowz"):
+                target = Holding()
+                lwr.global_logger().add_target(target)
+                held, path = write(project, "held" + extension, extension)
+                results = []
+                thread = threading.Thread(target=lambda: results.append(outcome(held)))
+                thread.start()
+                target.held.wait()
+                for name, call in tries:
+                    print(extension, name, outcome(call))
+                target.tried.set()
+                thread.join()
+                lwr.global_logger().remove_target(target)
+                print(extension, results, read(path), mesh.get_vertex_count(), project.get_name())
+            print(renderer.render(lwr.DefaultRendererController()))
+            shutil.rmtree(directory)
+        """)
+        refusal = 'Project "%s" is being written: it is edited, rendered and written only between writes.'
+        tries = ["write", "packed write", "render", "edit a mesh", "set the path", "rename the project",
+                 "edit a configuration", "add configurations", "insert a configuration", "replace the scene"]
+        expected = [".lanterrow set() {200}", ".lanterrowz set() {200}"]
+        for extension in (".lanterrow", ".lanterrowz"):
+            expected += ["%s %s %s" % (extension, name, refusal % "quad") for name in tries]
+            expected.append("%s [True] 1 4 quad" % extension)
+        self.assertEqual(printed.splitlines(), expected + ["True"])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -426,6 +426,7 @@ def call_at_exit(variant, ending, folders):
     for a second;
     "project writer", "packed writer": ProjectFileWriter().write of that project, as
     "out.lanterrow" or "out.lanterrowz";
+    "two writers": the same, both, on two threads, each write done or refused as the other runs;
     "project destroyer": 100 Project()s on one thread, then destroyed one after the other,
     and ProjectFileReader().read on another, which the exit waits for meanwhile;
     "log target blocking a render", "log target blocking a read": a Python log target that
@@ -459,12 +460,22 @@ def call_at_exit(variant, ending, folders):
         project.set_frame(small_frame(1024))
         lwr.MasterRenderer(project, render_params(project, samples=256), []).render(lwr.DefaultRendererController())
 
-    project = read_project("many.lanterrow") if variant.endswith("writer") else None
+    def write(name):
+        def call():
+            try:
+                lwr.ProjectFileWriter().write(project, os.path.join(output, name))
+            except RuntimeError as e:
+                if not str(e).startswith('Project "%s" is being written:' % project.get_name()):
+                    raise
+        return call
+
+    project = read_project("many.lanterrow") if "writer" in variant else None
     calls = {
         "project reader": [lambda: read_project("many.lanterrow")],
         "mesh reader": [lambda: meshes.extend(lwr.MeshObjectReader.read([], "grid", {"filename": os.path.join(fixture, "grid.obj")}))] * 2,
         "project writer": [lambda: lwr.ProjectFileWriter().write(project, os.path.join(output, "out.lanterrow"))],
         "packed writer": [lambda: lwr.ProjectFileWriter().write(project, os.path.join(output, "out.lanterrowz"))],
+        "two writers": [write("out.lanterrow"), write("out.lanterrowz")],
         "project destroyer": [lambda: [lwr.Project("destroyed") for _ in range(100)], lambda: read_project("many.lanterrow")],
         "log target blocking a render": [render],
         "log target blocking a read": [lambda: read_project("missing.lanterrow")],
@@ -1315,7 +1326,7 @@ class TestThreadsAndLogging(unittest.TestCase):
         # Calls that return are waited for, a write to its end; those that a log target
         # blocks are left behind after the wait. A call that ran on as the process was torn
         # down crashed it in some of the runs.
-        returning = ["project reader", "mesh reader", "project writer", "packed writer", "project destroyer"]
+        returning = ["project reader", "mesh reader", "project writer", "packed writer", "two writers", "project destroyer"]
         blocked = ["log target blocking a render", "log target blocking a read"]
         endings = ("last line", "sys.exit(3)")
         with tempfile.TemporaryDirectory() as directory:
@@ -1342,6 +1353,10 @@ class TestThreadsAndLogging(unittest.TestCase):
                 if variant.endswith("writer"):
                     self.assertEqual([name for name in names if not name.endswith(".binarymesh")],
                                      ["out.lanterrowz" if variant == "packed writer" else "out.lanterrow"])
+                if variant == "two writers":
+                    # One of the two at least was done before the script ended.
+                    self.assertIn([name for name in names if not name.endswith(".binarymesh")],
+                                  [["out.lanterrow"], ["out.lanterrowz"], ["out.lanterrow", "out.lanterrowz"]])
 
     def test_references_wait_for_an_owner_destroyed_on_another_thread(self):
         # A project logs as it is destroyed, with the interpreter lock released; a log
