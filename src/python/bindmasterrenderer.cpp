@@ -88,6 +88,25 @@ namespace bindmasterrenderer
     // The milliseconds that the exit waits for the logger once it leaves threads behind.
     const std::uint32_t LoggerLockWait = 200;
 
+    // Logs that count renders or calls ("what", pluralised) did not end within the grace
+    // period of the exit, and a guess at why.
+    void log_left_behind(const std::size_t count, const char* what, const char* failed, const char* guess)
+    {
+        if (count == 0)
+            return;
+
+        LOG_ERROR(
+            renderer::global_logger(),
+            "%zu %s%s %s within %d s of the interpreter's exit (%s): the process ends without waiting for %s.",
+            count,
+            what,
+            count == 1 ? "" : "s",
+            failed,
+            GracePeriod,
+            guess,
+            count == 1 ? "it" : "them");
+    }
+
     //
     // The renders running when the interpreter exits. Once its finalization has begun,
     // Python ends the threads that take its lock, and a thread that calls into it then
@@ -172,30 +191,12 @@ namespace bindmasterrenderer
                 without_gil(
                     [renders_left, other_calls_left]
                     {
-                        if (renders_left > 0)
-                        {
-                            LOG_ERROR(
-                                renderer::global_logger(),
-                                "%zu render%s did not stop within %d s of the interpreter's exit (a controller, a callback "
-                                "or a shader that does not return?): the process ends without waiting for %s.",
-                                renders_left,
-                                renders_left == 1 ? "" : "s",
-                                GracePeriod,
-                                renders_left == 1 ? "it" : "them");
-                        }
-
-                        if (other_calls_left > 0)
-                        {
-                            LOG_ERROR(
-                                renderer::global_logger(),
-                                "%zu call%s of other threads into the library did not return within %d s of the interpreter's "
-                                "exit (a large file read or written, or a log target that blocks?): the process ends without "
-                                "waiting for %s.",
-                                other_calls_left,
-                                other_calls_left == 1 ? "" : "s",
-                                GracePeriod,
-                                other_calls_left == 1 ? "it" : "them");
-                        }
+                        log_left_behind(
+                            renders_left, "render", "did not stop",
+                            "a controller, a callback or a shader that does not return?");
+                        log_left_behind(
+                            other_calls_left, "call", "of other threads into the library did not return",
+                            "a large file read or written, or a log target that blocks?");
                     });
                 on_exit(&end_before_static_destruction, nullptr);
             }
