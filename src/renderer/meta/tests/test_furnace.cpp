@@ -2169,13 +2169,13 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
     TEST_CASE(EmittingPlane_GivenGlassOfATransmittanceAbove1OrANegativeDistanceOrDensity_ReadsAsUnderClearGlassAndWarnsOnce)
     {
-        // A transmittance above 1, or a negative distance or density, would make the
-        // glass's medium a gain: each is taken at its limit (1, and the minimum 0, which
-        // absorbs nothing), so that the emitting plane under the slab reads as under the
-        // same slab without absorption (clear glass; a specular BTDF of density 0, whose
-        // transmittance still tints the interface), by path tracing and, glass, by light
-        // tracing: the same paths, each pixel the same to float rounding. One warning
-        // names the BSDF.
+        // A transmittance above 1, or a negative distance, density or absorption
+        // coefficient, would make the glass's medium a gain: each is taken at its limit
+        // (1, and the minimum 0, which absorbs nothing), so that the emitting plane under
+        // the slab reads as under the same slab without absorption (clear glass; a
+        // specular BTDF of density 0, whose transmittance still tints the interface), by
+        // path tracing and, glass, by light tracing: the same paths, each pixel the same
+        // to float rounding. One warning names the BSDF.
         struct Row
         {
             const char* m_model;
@@ -2190,6 +2190,8 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
         const std::string taken = " is above 1; the absorption of the medium behind takes it as 1.\n";
         const std::string above = warned + "input \"volume_transmittance\"" + taken;
         const std::string btdf_above = warned + "input \"transmittance\" times input \"transmittance_multiplier\"" + taken;
+        const std::string below_absorption =
+            warned + "input \"volume_absorption\" is below 0; the absorption of the medium behind takes it as 0.\n";
         const char* below_density =
             "warning: bsdf \"/scene/assembly/glass_bsdf\": value -4.0 of input \"volume_density\" "
             "is below its hard minimum 0.0.\n";
@@ -2203,6 +2205,7 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
                 "is below its hard minimum 0.0.\n"
             },
             { "glass_bsdf", "1.0", nullptr, "-4.0", "1.0", below_density },
+            { "glass_bsdf", "-1.0", nullptr, "4.0", "1.0", below_absorption.c_str() },
             { "specular_btdf", "2.0", nullptr, "4.0", "1.0", btdf_above.c_str() },
             { "specular_btdf", "0.6", nullptr, "4.0", "2.0", btdf_above.c_str() },
             { "specular_btdf", "0.5", nullptr, "-4.0", "1.0", below_density }

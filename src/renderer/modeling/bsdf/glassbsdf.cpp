@@ -318,6 +318,7 @@ namespace
 
             if (m_volume_parameterization == TransmittanceParameterization)
                 report_medium_transmittance_above_1(get_inputs(), "volume_transmittance", nullptr, context);
+            else report_medium_absorption_below_0(get_inputs(), "volume_absorption", context);
 
             // Any amount but a uniform 0 asks for a compensation the model does not make.
             const Source* compensation = get_inputs().find("energy_compensation").source();
@@ -533,7 +534,7 @@ namespace
                 const float d = medium_density(values->m_volume_density, values->m_volume_scale) * distance;
 
                 for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
-                    absorption[i] = std::exp(-values->m_volume_absorption[i] * d);
+                    absorption[i] = std::exp(-medium_absorption_coefficient(values->m_volume_absorption[i]) * d);
             }
         }
 

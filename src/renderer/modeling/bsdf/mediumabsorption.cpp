@@ -8,6 +8,7 @@
 
 #include "foundation/utility/log/logmessage.h"
 
+#include <cstddef>
 #include <string>
 
 using namespace foundation;
@@ -15,14 +16,37 @@ using namespace foundation;
 namespace renderer
 {
 
+namespace
+{
+    // The source of the input when it is uniform, or null.
+    const Source* uniform_source(const InputArray& inputs, const char* name)
+    {
+        const Source* source = inputs.source(name);
+        return source != nullptr && source->is_uniform() ? source : nullptr;
+    }
+
+    // "input "name" is above 1; the absorption of the medium behind takes it as 1."
+    void report_taken_at_limit(
+        const OnFrameBeginMessageContext&   context,
+        const std::string&                  inputs_named,
+        const char*                         side,
+        const char*                         limit)
+    {
+        ParamArray::report(
+            LogMessage::Warning,
+            std::string(context.get()) + inputs_named + " is " + side + " " + limit +
+                "; the absorption of the medium behind takes it as " + limit + ".");
+    }
+}
+
 void report_medium_transmittance_above_1(
     const InputArray&                   inputs,
     const char*                         transmittance,
     const char*                         multiplier,
     const OnFrameBeginMessageContext&   context)
 {
-    const Source* transmittance_source = inputs.source(transmittance);
-    if (transmittance_source == nullptr || !transmittance_source->is_uniform())
+    const Source* transmittance_source = uniform_source(inputs, transmittance);
+    if (transmittance_source == nullptr)
         return;
 
     DynamicSpectrum31f value;
@@ -32,8 +56,8 @@ void report_medium_transmittance_above_1(
 
     if (multiplier != nullptr)
     {
-        const Source* multiplier_source = inputs.source(multiplier);
-        if (multiplier_source == nullptr || !multiplier_source->is_uniform())
+        const Source* multiplier_source = uniform_source(inputs, multiplier);
+        if (multiplier_source == nullptr)
             return;
 
         float factor;
@@ -44,11 +68,28 @@ void report_medium_transmittance_above_1(
     }
 
     if (max_value(value) > 1.0f)
+        report_taken_at_limit(context, inputs_named, "above", "1");
+}
+
+void report_medium_absorption_below_0(
+    const InputArray&                   inputs,
+    const char*                         coefficient,
+    const OnFrameBeginMessageContext&   context)
+{
+    const Source* source = uniform_source(inputs, coefficient);
+    if (source == nullptr)
+        return;
+
+    DynamicSpectrum31f value;
+    source->evaluate_uniform(value);
+
+    for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
     {
-        ParamArray::report(
-            LogMessage::Warning,
-            std::string(context.get()) + inputs_named +
-                " is above 1; the absorption of the medium behind takes it as 1.");
+        if (value[i] < 0.0f)
+        {
+            report_taken_at_limit(context, std::string("input \"") + coefficient + "\"", "below", "0");
+            return;
+        }
     }
 }
 
