@@ -25,6 +25,17 @@ namespace
         return source != nullptr && source->is_uniform() ? source : nullptr;
     }
 
+    // The value of the input as a spectrum, when it is uniform.
+    bool evaluate_uniform_spectrum(const InputArray& inputs, const char* name, DynamicSpectrum31f& value)
+    {
+        const Source* source = uniform_source(inputs, name);
+        if (source == nullptr)
+            return false;
+
+        source->evaluate_uniform(value);
+        return true;
+    }
+
     // "input "name" is above 1; the absorption of the medium behind takes it as 1."
     void report_taken_at_limit(
         const OnFrameBeginMessageContext&   context,
@@ -45,12 +56,9 @@ void report_medium_transmittance_above_1(
     const char*                         multiplier,
     const OnFrameBeginMessageContext&   context)
 {
-    const Source* transmittance_source = uniform_source(inputs, transmittance);
-    if (transmittance_source == nullptr)
-        return;
-
     DynamicSpectrum31f value;
-    transmittance_source->evaluate_uniform(value);
+    if (!evaluate_uniform_spectrum(inputs, transmittance, value))
+        return;
 
     std::string inputs_named = std::string("input \"") + transmittance + "\"";
 
@@ -76,12 +84,9 @@ void report_medium_absorption_below_0(
     const char*                         coefficient,
     const OnFrameBeginMessageContext&   context)
 {
-    const Source* source = uniform_source(inputs, coefficient);
-    if (source == nullptr)
-        return;
-
     DynamicSpectrum31f value;
-    source->evaluate_uniform(value);
+    if (!evaluate_uniform_spectrum(inputs, coefficient, value))
+        return;
 
     for (std::size_t i = 0, e = DynamicSpectrum31f::size(); i < e; ++i)
     {
