@@ -424,6 +424,36 @@ class TestProjectFiles(unittest.TestCase):
                         read, messages = recorded(lambda: reader.read(path, SCHEMA))
                         self.assertIsNotNone(read, messages)
 
+    def test_a_frame_whose_images_exceed_the_memory_is_written_and_read_with_a_warning_and_only_a_render_refuses_it(self):
+        # One row more than this machine's memory holds at 16 bytes per pixel: the file is
+        # valid on a larger one.
+        with open("/proc/meminfo") as f:
+            memory = 1024 * int(next(line.split()[1] for line in f if line.startswith("MemTotal:")))
+        resolution = "65536 %d" % (memory // (16 * 65536) + 1)
+        excess = 'frame "beauty" of resolution %s needs more memory for its 1 image than the ' % resolution.replace(" ", " x ")
+        for filename in ("box.lanterrow", "box.lanterrowz"):
+            with self.subTest(filename=filename), tempfile.TemporaryDirectory() as directory:
+                path = os.path.join(directory, filename)
+                project = lwr.Project.create_cornell_box()
+                params = project.get_frame().get_parameters()
+                params["resolution"] = resolution
+                project.get_frame().set_parameters(params)
+                written, messages = recorded(lambda: lwr.ProjectFileWriter().write(project, path))
+                self.assertTrue(written, messages)
+
+                read, messages = recorded(lambda: lwr.ProjectFileReader().read(path, SCHEMA))
+                self.assertIsNotNone(read, messages)
+                self.assertEqual(str(read.get_frame().get_parameters()["resolution"]), resolution)
+                self.assertTrue(any(c == lwr.LogMessageCategory.Warning and m.startswith(excess) and
+                                    m.endswith("of physical memory of this machine; rendering it will be refused.")
+                                    for c, m in messages), messages)
+
+                renderer = lwr.MasterRenderer(read, read.configurations()["final"].get_inherited_parameters(), [])
+                rendered, messages = recorded(lambda: renderer.render(lwr.DefaultRendererController()))
+                self.assertFalse(rendered)
+                self.assertTrue(any(c == lwr.LogMessageCategory.Error and m.startswith(excess) and m.endswith("; nothing was rendered.")
+                                    for c, m in messages), messages)
+
 
 # A project of version 0 or 1 (its frame's resolution tells which): count generated meshes
 # whose first vertex lies at x = version, and a mesh file outside its folder, named by an

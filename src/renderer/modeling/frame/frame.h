@@ -40,6 +40,11 @@ namespace renderer
 // later changes of them have no effect, except through set_crop_window() and
 // reset_crop_window(). The project owns the frame.
 //
+// The images are made when they are first needed (image(), aov_images(), a write of
+// them, or prepare_images(), which a render calls before its threads read the frame):
+// making a frame whose images exceed the machine's memory costs nothing, and only
+// warns, so that such a project opens and can be changed.
+//
 // The crop window always lies inside the frame: a window is clipped to the frame's
 // pixels, and one that keeps none of them gives way to the whole frame.
 //
@@ -92,6 +97,17 @@ class Frame
 
     // False, logging an error naming the AOV, when aovs() holds one the frame did not make.
     bool check_aovs() const;
+
+    // Why the machine cannot hold the frame's main and AOV images, which would take more
+    // than its physical memory, naming the frame and its resolution; empty when it can.
+    std::string describe_excess_image_memory() const;
+
+    // False, logging that error, when the machine cannot hold the images; else makes them
+    // unless they exist, and returns true.
+    bool prepare_images() const;
+
+    // The layout of the main image, known without making it.
+    const foundation::CanvasProperties& get_canvas_properties() const;
     PostProcessingStageContainer& post_processing_stages() const;
 
     foundation::Image& image() const;
@@ -103,7 +119,8 @@ class Frame
     // True when a reference image is loaded and has the frame's resolution.
     bool has_valid_ref_image() const;
 
-    // Zeros the main image, then clears the image of every AOV the frame made.
+    // Zeros the main image, then clears the image of every AOV the frame made; makes them
+    // instead when they do not exist yet, unless the machine cannot hold them.
     void clear_main_and_aov_images();
 
     const foundation::FilterSamplingTable& get_filter_sampling_table() const;
@@ -212,6 +229,7 @@ class Frame
         const AOVFactoryRegistrar&      aov_factory_registrar);
 
     void extract_parameters();
+    void make_images() const;
     void load_reference_image(const foundation::SearchPaths& search_paths);
     void create_aovs(const AOVContainer& aovs, const AOVFactoryRegistrar& aov_factory_registrar);
     void create_denoiser_aov();
