@@ -660,16 +660,6 @@ void Frame::extract_parameters()
     impl->m_filter_sampling_table = make_filter_sampling_table(impl->m_filter_name, impl->m_filter_radius);
 }
 
-std::vector<std::string> Frame::describe_refused_parameters() const
-{
-    std::vector<std::string> errors;
-    {
-        const ParamArray::CollectErrorsScope collect(errors);
-        FrameSettings().read(get_parameters());
-    }
-    return errors;
-}
-
 void Frame::load_reference_image(const SearchPaths& search_paths)
 {
     LOG_INFO(global_logger(), "loading reference image %s...", impl->m_ref_image_path.c_str());
@@ -693,16 +683,23 @@ void Frame::load_reference_image(const SearchPaths& search_paths)
     {
         LOG_ERROR(
             global_logger(),
-            "failed to load reference image %s; continuing without a reference image.",
+            "failed to load reference image %s of parameter \"reference_image\"; continuing without a reference image.",
             impl->m_ref_image_path.c_str());
         return;
     }
 
     if (!has_valid_ref_image())
     {
+        const CanvasProperties& ref_props = impl->m_ref_image->properties();
         LOG_ERROR(
             global_logger(),
-            "the reference image has different dimensions than the frame; continuing without a reference image");
+            "the reference image %s of parameter \"reference_image\" is %s x %s pixels, the frame %s x %s; "
+            "continuing without a reference image.",
+            impl->m_ref_image_path.c_str(),
+            pretty_uint(ref_props.m_canvas_width).c_str(),
+            pretty_uint(ref_props.m_canvas_height).c_str(),
+            pretty_uint(m_props.m_canvas_width).c_str(),
+            pretty_uint(m_props.m_canvas_height).c_str());
     }
 }
 
@@ -985,6 +982,10 @@ const ParamArray& Frame::render_info() const
 
 void Frame::collect_asset_paths(StringArray& paths) const
 {
+    const std::string ref_image_path = get_parameters().get_optional<std::string>("reference_image", "");
+    if (!ref_image_path.empty())
+        paths.push_back(ref_image_path.c_str());
+
     for (const AOV& aov : impl->m_aovs)
         aov.collect_asset_paths(paths);
 
@@ -994,6 +995,10 @@ void Frame::collect_asset_paths(StringArray& paths) const
 
 void Frame::update_asset_paths(const StringDictionary& mappings)
 {
+    const std::string ref_image_path = get_parameters().get_optional<std::string>("reference_image", "");
+    if (!ref_image_path.empty())
+        get_parameters().strings().set("reference_image", mappings.get(ref_image_path.c_str()));
+
     for (AOV& aov : impl->m_aovs)
         aov.update_asset_paths(mappings);
 

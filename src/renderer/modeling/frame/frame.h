@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace foundation { template <typename T, std::size_t N> class AABB; }
 namespace foundation { using AABB2u = AABB<std::size_t, 2>; }
@@ -84,11 +83,6 @@ class Frame
     // The "camera" parameter, or null when there is none.
     const char* get_active_camera_name() const;
 
-    // The errors that making a frame of its current parameters would log, each of which
-    // fails a project's load: a value that the frame refuses and replaces by a default,
-    // named with its parameter. Logs nothing.
-    std::vector<std::string> describe_refused_parameters() const;
-
     // The AOVs the frame made when it was created. An AOV inserted later has no image of
     // this frame: a render refuses the frame while aovs() holds one (check_aovs()), the
     // writers pass it by and say so, and the multipart writer throws.
@@ -146,7 +140,7 @@ class Frame
     ParamArray& render_info();
     const ParamArray& render_info() const;
 
-    // Forwarded to every AOV, then every post-processing stage.
+    // The reference image, then those of every AOV and every post-processing stage.
     void collect_asset_paths(foundation::StringArray& paths) const override;
     void update_asset_paths(const foundation::StringDictionary& mappings) override;
 
