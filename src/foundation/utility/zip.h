@@ -4,6 +4,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@ class ZipException
 };
 
 // Packs every file under a directory into a new archive (created or truncated).
-// Entries are named by their relative paths; empty directories are not stored.
+// Entries are named by their relative paths; empty directories are not stored. Each is
+// deflated to a hundredth of its size at least, as unzip() takes it: of a file that
+// deflates further (an image of one colour), as large a part as that takes is stored.
 // A file that takes the name of the mark of a folder that the program made
 // (OwnFolderMarkName) is refused before the archive is opened. On failure the partial
 // archive is deleted and a ZipException is thrown.
@@ -36,15 +39,20 @@ void zip(const std::string& zip_filename, const std::string& directory);
 // takes the name of the mark of a folder that the program made (OwnFolderMarkName: no
 // entry takes or replaces that mark), would make a path in the target longer than the
 // system opens (PATH_MAX), or names a file that another entry names too; when
-// an entry declares more than 100 times its compressed size, or its compressed data lies
-// past the end of the archive or overlaps another entry's (so that all entries together
-// are at most 100 times the archive's size); and when their files and folders take more
+// an entry declares more than 100 times its compressed size while what the entries that
+// do so declare beyond that passes the expansion allowance in all, or its compressed data
+// lies past the end of the archive or overlaps another entry's (so that all entries
+// together are at most 100 times the archive's size and the allowance); and when their
+// files and folders take more
 // space or inodes than the target's file system has free. The target's missing folders
 // are made each in the one before it, and nothing is written or removed through a link
 // that takes the place of a folder. On failure every file this call created is removed,
 // with the folders it created that hold nothing else, each found from the target or the
 // folder it was made in, and a ZipException is thrown.
-void unzip(const std::string& zip_filename, const std::string& target_directory);
+void unzip(
+    const std::string&      zip_filename,
+    const std::string&      target_directory,
+    const std::uint64_t     expansion_allowance = 0);
 
 // Relative names ("a/b.txt") of every file under a directory, links followed.
 std::set<std::string> recursive_ls(const boost::filesystem::path& directory);

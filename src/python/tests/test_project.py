@@ -240,6 +240,25 @@ class TestProjectFiles(unittest.TestCase):
         self.assertIn("read(project_path, None, ProjectFileReaderOptions.OmitProjectSchemaValidation)",
                       lwr.ProjectFileReader.read.__doc__)
 
+    def test_a_scene_reaching_far_from_the_origin_is_written_and_read_back_logging_its_bounding_box(self):
+        # The log line of the bounding box prints every digit of the box, and never fails the read.
+        for offset in (1.9e19, -1e25, 3e38):
+            for filename in ("far.lanterrow", "far.lanterrowz"):
+                with self.subTest(offset=offset, filename=filename), tempfile.TemporaryDirectory() as directory:
+                    project = lwr.Project.create_cornell_box()
+                    instance = project.get_scene().assembly_instances()["assembly_inst"]
+                    instance.transform_sequence().set_transform(0.0, lwr.Transformd(lwr.Matrix4d.make_translation(lwr.Vector3d(offset, 0, 0))))
+                    path = os.path.join(directory, filename)
+                    self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project, path)))
+                    read, messages = recorded(lambda: lwr.ProjectFileReader().read(path, SCHEMA))
+                    self.assertIsNotNone(read, messages)
+                    self.assertEqual([m for c, m in messages if c == lwr.LogMessageCategory.Error], [])
+                    boxes = [m for _, m in messages if m.startswith("scene bounding box: (")]
+                    self.assertEqual(len(boxes), 1, messages)
+                    low_x = float(boxes[0][len("scene bounding box: ("):].split(",")[0])
+                    self.assertAlmostEqual(low_x / offset, 1.0, delta=1e-6)
+                    self.assertAlmostEqual(read.get_scene().compute_bbox().min[0] / offset, 1.0, delta=1e-6)
+
     def test_read_options_must_be_the_enumeration(self):
         with self.assertRaises(TypeError):
             lwr.ProjectFileReader().read("/nonexistent/missing.lanterrow", None, 8)

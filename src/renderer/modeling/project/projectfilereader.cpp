@@ -52,6 +52,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +131,13 @@ namespace
         return filenames.size() == 1 ? filenames[0] : std::string();
     }
 
+    // What the entries of a packed project that the user opens may expand beyond 100 times
+    // their compressed sizes, in all: earlier versions deflated whole the images of one
+    // colour and the deeply nested project files that go 1000 times, which what is packed
+    // now never does. An archive that an archive assembly names has none: the archives
+    // that a project names, at every depth, would each bring their own.
+    constexpr std::uint64_t OpenedArchiveExpansionAllowance = std::uint64_t(256) << 20;
+
     // Extracts the archive into the directory and returns the path of the project file
     // there. The directory's former contents are left in place, replaced by the
     // archive's files: nothing that this load did not create is deleted.
@@ -147,7 +155,7 @@ namespace
                 unpacked_directory.c_str());
         }
 
-        unzip(archive_filepath, unpacked_directory);
+        unzip(archive_filepath, unpacked_directory, OpenedArchiveExpansionAllowance);
         return (bf::path(unpacked_directory) / project_filename).string();
     }
 
