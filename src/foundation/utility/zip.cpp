@@ -1127,8 +1127,78 @@ namespace
         return count;
     }
 
+    // The relative names of the regular files below the open folder, whose path is
+    // directory; throws, naming it, for an entry that is neither a regular file nor a
+    // folder, a link among them, and for a file that takes the name of the mark.
+    std::set<std::string> list_packed_files(const int folder, const std::string& directory)
+    {
+        std::set<std::string> files;
+        std::string refused;
+
+        std::string path;
+        const bool whole =
+            foundation::visit_entries(
+                folder,
+                path,
+                [&](const std::string& entry, const struct stat& status)
+                {
+                    const std::string name = entry.substr(1);
+                    if (S_ISREG(status.st_mode))
+                        files.insert(name);
+                    else if (!S_ISDIR(status.st_mode) && refused.empty())
+                        refused = name;
+                });
+
+        if (!whole)
+            throw ZipException(("refusing to pack " + directory + ": a folder below it could not be read").c_str());
+
+        if (!refused.empty())
+        {
+            throw ZipException(
+                ("refusing to pack " + (bf::path(directory) / refused).string() +
+                 ": it is a link or another kind of file than a regular file or a folder").c_str());
+        }
+
+        // An archive that unzip() would refuse is not made.
+        for (const std::string& name : files)
+        {
+            if (takes_own_folder_mark(name))
+            {
+                throw ZipException(
+                    ("refusing to pack " + (bf::path(directory) / name).string() +
+                     ": it takes the name of the mark that the program keeps in folders of its own").c_str());
+            }
+        }
+
+        return files;
+    }
+
+    // The regular file of that relative name below the folder, opened for reading from its
+    // folder, never through a link, with its status; throws naming it when it cannot be.
+    FilePtr open_packed_file(ParentFolders& folders, const bf::path& directory, const std::string& name, struct stat& status)
+    {
+        const bf::path source = directory / name;
+        const int folder = folders.open(name);
+
+        FileDescriptor fd(
+            folder < 0 ? -1 : ::openat(folder, bf::path(name).filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (fd.get() < 0)
+            throw ZipException(with_system_reason("can't open file " + source.string()).c_str());
+
+        if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+            throw ZipException(("refusing to pack " + source.string() + ": it is no longer a regular file").c_str());
+
+        FilePtr file(fdopen(fd.get(), "rb"));
+        if (!file)
+            throw ZipException(with_system_reason("can't open file " + source.string()).c_str());
+        fd.release();
+
+        return file;
+    }
+
     void add_file_to_zip(
         zipFile                     archive,
+        ParentFolders&              folders,
         const bf::path&             directory,
         const std::string&          name,
         std::vector<unsigned char>& segment,
@@ -1136,8 +1206,11 @@ namespace
     {
         const bf::path source = directory / name;
 
+        struct stat status;
+        FilePtr input(open_packed_file(folders, directory, name, status));
+
         // Entry date in local calendar time.
-        const std::time_t time = bf::last_write_time(source);
+        const std::time_t time = status.st_mtime;
         std::tm local;
         localtime_r(&time, &local);
 
@@ -1155,10 +1228,6 @@ namespace
                 nullptr, 0, nullptr, 0, nullptr,
                 Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1) != ZIP_OK)
             throw ZipException(("error while opening " + name + " in zipfile").c_str());
-
-        FilePtr input(std::fopen(source.string().c_str(), "rb"));
-        if (!input)
-            throw ZipException(("can't open file " + source.string()).c_str());
 
         EntryDeflater deflater(archive, source.string());
 
@@ -1180,6 +1249,60 @@ namespace
 
         deflater.close_entry();
     }
+
+    // The zip library's stdio functions, opening a stream of the descriptor that the
+    // opaque value points to.
+    voidpf open_archive_descriptor(voidpf opaque, const void* /*filename*/, int /*mode*/)
+    {
+        const int fd = ::dup(*static_cast<const int*>(opaque));
+        std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+        if (file == nullptr && fd >= 0)
+            ::close(fd);
+        return file;
+    }
+
+    // Packs the files, listed by list_packed_files(), into the archive that the open
+    // descriptor writes.
+    void pack(
+        const int                       archive_fd,
+        const std::string&              zip_filename,
+        const int                       folder,
+        const std::string&              directory,
+        const std::set<std::string>&    files)
+    {
+        int fd = archive_fd;
+        zlib_filefunc64_def functions;
+        fill_fopen64_filefunc(&functions);
+        functions.zopen64_file = open_archive_descriptor;
+        functions.opaque = &fd;
+
+        zipFile archive = zipOpen2_64(zip_filename.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+        if (archive == nullptr)
+            throw ZipException(("can't open file " + zip_filename).c_str());
+
+        ParentFolders folders(folder, FolderMaking::None);
+
+        // The segments in which files are deflated.
+        std::vector<unsigned char> segment(SegmentSize);
+        std::vector<unsigned char> next_segment(SegmentSize);
+
+        try
+        {
+            for (const std::string& name : files)
+                report_as_zip_exception([&] { add_file_to_zip(archive, folders, directory, name, segment, next_segment); });
+
+            const int result = zipClose(archive, nullptr);
+            archive = nullptr;
+            if (result != ZIP_OK)
+                throw ZipException(make_message("error while closing zipfile", result).c_str());
+        }
+        catch (...)
+        {
+            if (archive != nullptr)
+                zipClose(archive, nullptr);
+            throw;
+        }
+    }
 }
 
 ZipException::ZipException(const char* message)
@@ -1194,48 +1317,33 @@ ZipException::ZipException(const char* message, const int error_code)
 
 void zip(const std::string& zip_filename, const std::string& directory)
 {
-    const std::set<std::string> files =
-        report_as_zip_exception([&directory] { return recursive_ls(directory); });
+    const FileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        throw ZipException(with_system_reason("can't open folder " + directory).c_str());
 
-    // An archive that unzip() would refuse is not made.
-    for (const std::string& name : files)
-    {
-        if (takes_own_folder_mark(name))
-        {
-            throw ZipException(
-                ("refusing to pack " + (bf::path(directory) / name).string() +
-                 ": it takes the name of the mark that the program keeps in folders of its own").c_str());
-        }
-    }
+    const std::set<std::string> files = list_packed_files(folder.get(), directory);
 
-    zipFile archive = zipOpen(zip_filename.c_str(), APPEND_STATUS_CREATE);
-    if (archive == nullptr)
-        throw ZipException(("can't open file " + zip_filename).c_str());
+    const FileDescriptor archive(::open(zip_filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (archive.get() < 0)
+        throw ZipException(with_system_reason("can't open file " + zip_filename).c_str());
 
     try
     {
-        // The segments in which files are deflated.
-        std::vector<unsigned char> segment(SegmentSize);
-        std::vector<unsigned char> next_segment(SegmentSize);
-
-        for (const std::string& name : files)
-            report_as_zip_exception([&] { add_file_to_zip(archive, directory, name, segment, next_segment); });
-
-        const int result = zipClose(archive, nullptr);
-        archive = nullptr;
-        if (result != ZIP_OK)
-            throw ZipException(make_message("error while closing zipfile", result).c_str());
+        pack(archive.get(), zip_filename, folder.get(), directory, files);
     }
     catch (...)
     {
-        if (archive != nullptr)
-            zipClose(archive, nullptr);
-
         boost::system::error_code ec;
         bf::remove(zip_filename, ec);
-
         throw;
     }
+}
+
+std::set<std::string> zip(const int archive, const std::string& zip_filename, const int folder, const std::string& directory)
+{
+    const std::set<std::string> files = list_packed_files(folder, directory);
+    pack(archive, zip_filename, folder, directory, files);
+    return files;
 }
 
 void unzip(const std::string& zip_filename, const std::string& target_directory, const std::uint64_t expansion_allowance)

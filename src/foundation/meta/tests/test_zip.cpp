@@ -136,17 +136,23 @@ TEST_SUITE(Foundation_Utility_Zip)
 // Edge cases: what is refused, what is (and is not) cleaned up, what round-trips.
 TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
 {
-    std::string exception_message(const char* archive, const std::string& target)
+    // The message of the ZipException that the action throws; empty when it throws none.
+    std::string thrown_message(const std::function<void()>& action)
     {
         try
         {
-            unzip(archive, target);
+            action();
         }
         catch (const ZipException& e)
         {
             return e.what();
         }
         return "";
+    }
+
+    std::string exception_message(const char* archive, const std::string& target)
+    {
+        return thrown_message([&] { unzip(archive, target); });
     }
 
     // Writes an archive holding the entries (name, contents), in that order.
@@ -1158,20 +1164,10 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         file_test::write_file((Source / "sub" / Mark).string(), "made by this program: device 0, inode 0\n");
         file_test::write_file(Archive, "previous");
 
-        std::string message;
-        try
-        {
-            zip(Archive, Source.string());
-        }
-        catch (const ZipException& e)
-        {
-            message = e.what();
-        }
-
         EXPECT_EQ(
             "refusing to pack " + (Source / "sub" / Mark).string() + ": it takes the name of the mark that the program "
             "keeps in folders of its own",
-            message);
+            thrown_message([&] { zip(Archive, Source.string()); }));
         EXPECT_EQ("previous", file_test::read_file(Archive));
 
         bf::remove_all(Source);
@@ -1402,6 +1398,37 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
 
         bf::remove_all(Target);
         bf::remove(Archive);
+    }
+
+    // Packing reads a folder's files only from the folder itself: a link below it, to a
+    // file or to a folder of the user's elsewhere, is refused naming it, before the
+    // archive is touched, and nothing of what it leads to is packed.
+    TEST_CASE(Zip_GivenLinkBelowTheFolder_RefusesItAndPacksNothingThroughIt)
+    {
+        const bf::path Root = "unit tests/outputs/test_zip_edgecases_links";
+        const bf::path Source = Root / "source";
+        const bf::path Users = Root / "users";
+        const std::string Archive = (Root / "packed.zip").string();
+
+        for (const bf::path& link_target : { Users / "secret.txt", Users })
+        {
+            bf::remove_all(Root);
+            bf::create_directories(Source / "sub");
+            bf::create_directories(Users);
+            file_test::write_file((Source / "a.txt").string(), "a");
+            file_test::write_file((Source / "sub/b.txt").string(), "b");
+            file_test::write_file((Users / "secret.txt").string(), "the user's secret");
+            bf::create_symlink(bf::absolute(link_target), Source / "sub/link");
+            file_test::write_file(Archive, "previous");
+
+            EXPECT_EQ(
+                "refusing to pack " + (Source / "sub/link").string() +
+                ": it is a link or another kind of file than a regular file or a folder",
+                thrown_message([&] { zip(Archive, Source.string()); }));
+            EXPECT_EQ("previous", file_test::read_file(Archive));
+        }
+
+        bf::remove_all(Root);
     }
 
     TEST_CASE(ZipException_GivenErrorCode_AppendsCode)

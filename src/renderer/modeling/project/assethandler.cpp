@@ -27,6 +27,8 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <exception>
@@ -413,7 +415,8 @@ namespace
         {
             try
             {
-                return copy_regular_file(source.c_str(), m_staging.stage_file(place, replacing).c_str(), m_problem);
+                const SaveStaging::StagedFile staged = m_staging.stage_file(place, replacing);
+                return copy_regular_file(AT_FDCWD, source.c_str(), staged.m_folder, staged.m_name.c_str(), m_problem);
             }
             catch (const std::exception& e)
             {
