@@ -15,6 +15,7 @@
 #include "renderer/modeling/scene/expansionbudget.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/shadergroup/shadernamedfiles.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/pluginstore.h"
 
@@ -859,9 +860,17 @@ std::vector<std::string> ProjectFileReader::read_entity_files(const char* projec
     for (std::size_t i = 0; i < collected.size(); ++i)
         paths.emplace_back(collected[i]);
 
-    // A copy of the project puts what its archives name where its search paths find it.
-    for (const ArchiveName& named : read_archives_names(*project, project->search_paths()))
+    // A copy of the project puts what its archives and its shaders name where its search
+    // paths find it.
+    ShaderNamedFiles shader_files(project->search_paths());
+    if (const Scene* scene = project->get_scene())
+        shader_files.add(*scene);
+
+    for (const ArchiveName& named : read_archives_names(*project, project->search_paths(), &shader_files))
         paths.push_back(named.m_name);
+
+    for (const ShaderNamedFiles::File& file : shader_files.files())
+        files.push_back(file.m_path);
 
     for (const std::string& path : paths)
     {
@@ -915,7 +924,10 @@ namespace
     }
 }
 
-std::vector<ProjectFileReader::ArchiveName> ProjectFileReader::read_archives_names(const Project& project, const SearchPaths& search_paths)
+std::vector<ProjectFileReader::ArchiveName> ProjectFileReader::read_archives_names(
+    const Project&      project,
+    const SearchPaths&  search_paths,
+    ShaderNamedFiles*   shader_files)
 {
     std::vector<std::string> archives;
     if (const Scene* scene = project.get_scene())
@@ -968,6 +980,9 @@ std::vector<ProjectFileReader::ArchiveName> ProjectFileReader::read_archives_nam
             if (names.insert(paths[i]).second)
                 result.push_back(ArchiveName{ paths[i], path });
         }
+
+        if (shader_files != nullptr)
+            shader_files->add(*assembly, path.c_str());
 
         collect_archive_names(*assembly, archives);
     }

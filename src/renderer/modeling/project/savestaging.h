@@ -122,7 +122,7 @@ class SaveStaging
     // True when a staged file may take that place beside the project file: nothing is
     // there, or, for ProjectFiles, a file (or a link) that an entity of the project file
     // being replaced uses as its file (a mesh's, a texture's...) or that its archive files
-    // name, where its search paths find it (a copy of the project put it there), or, for
+    // or shaders name, where its search paths find it (a copy of the project put it there), or, for
     // an interim project file, one that the killed save that wrote it, in a folder of the
     // user's that bears the mark, recorded there, or put there, for one of its staged
     // files. Throws boost::filesystem::filesystem_error when a folder on the way is a link
