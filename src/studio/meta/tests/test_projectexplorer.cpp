@@ -11,7 +11,6 @@
 #include "studio/mainwindow/project/projectexplorer.h"
 #include "studio/mainwindow/project/projectmanager.h"
 #include "studio/mainwindow/project/searchpathswindow.h"
-#include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
@@ -84,6 +83,8 @@ using studiotestutils::output_path;
 using studiotestutils::wait_until;
 using studiotestutils::child_titles;
 using studiotestutils::trigger;
+using studiotestutils::start_script_render;
+using studiotestutils::stop_script_render;
 
 class TestProjectExplorer
   : public QObject
@@ -271,43 +272,6 @@ class TestProjectExplorer
         m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "4");
     }
 
-    // Starts, from the console, a thread that renders the open project with its
-    // interactive configuration until the script sets controller.stop.
-    void start_script_render()
-    {
-        PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
-        QVERIFY(console != nullptr);
-        QVERIFY(console->execute(
-            "import threading\n"
-            "class Controller(lwr.IRendererController):\n"
-            "    def __init__(self):\n"
-            "        lwr.IRendererController.__init__(self)\n"
-            "        self.stop = False\n"
-            "    def on_rendering_begin(self): pass\n"
-            "    def on_rendering_success(self): pass\n"
-            "    def on_rendering_abort(self): pass\n"
-            "    def on_frame_begin(self): pass\n"
-            "    def on_frame_end(self): pass\n"
-            "    def on_progress(self): pass\n"
-            "    def get_status(self):\n"
-            "        s = lwr.IRenderControllerStatus\n"
-            "        return s.AbortRendering if self.stop else s.ContinueRendering\n"
-            "controller = Controller()\n"
-            "p = studio.current_project()\n"
-            "params = p.configurations()['interactive'].get_inherited_parameters()\n"
-            "renderer = lwr.MasterRenderer(p, params, [])\n"
-            "thread = threading.Thread(target=lambda: renderer.render(controller), daemon=True)\n"
-            "thread.start()\n"));
-        QVERIFY(wait_until([this]() { return project().is_rendering(); }, 20000));
-    }
-
-    void stop_script_render()
-    {
-        PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
-        QVERIFY(console->execute("controller.stop = True\nthread.join()\n"));
-        QVERIFY(!project().is_rendering());
-    }
-
   private slots:
     void init()
     {
@@ -323,7 +287,7 @@ class TestProjectExplorer
     {
         if (m_window->get_project_manager()->get_project() != nullptr &&
             m_window->get_rendering_manager()->is_rendered_elsewhere(project()))
-            stop_script_render();
+            stop_script_render(*m_window);
 
         m_dialogs->m_button_answers = { QMessageBox::Discard, QMessageBox::Discard };
         if (m_window->get_rendering_manager()->is_rendering())
@@ -1484,7 +1448,7 @@ class TestProjectExplorer
             return !m_window->get_project_manager()->is_project_open();
         };
 
-        start_script_render();
+        start_script_render(*m_window);
         apply();
         QCOMPARE(m_dialogs->message_box_titles(), QStringList("Project Being Rendered"));
         QVERIFY(!applied());
@@ -1492,7 +1456,7 @@ class TestProjectExplorer
         m_window->grab().save(output_path(
             QString("edit_while_a_script_renders_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
 
-        stop_script_render();
+        stop_script_render(*m_window);
         apply();
         QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
         QVERIFY(applied());
