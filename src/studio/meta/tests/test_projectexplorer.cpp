@@ -49,6 +49,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -64,6 +65,7 @@
 #include <QMouseEvent>
 #include <QPoint>
 #include <QPushButton>
+#include <QSlider>
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
@@ -74,6 +76,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -1460,6 +1463,129 @@ class TestProjectExplorer
         apply();
         QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
         QVERIFY(applied());
+    }
+
+    void a_refused_edit_shows_the_projects_value_again_data()
+    {
+        QTest::addColumn<QStringList>("path");      // of the item
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("edit");          // typed text, or a click, a choice, a slider step
+        QTest::addColumn<QString>("refusal");
+
+        const QStringList frame = { "Project", "Output", "beauty" };
+        const QStringList red = { "Project", "Scene", "Assemblies", "assembly", "Colors", "red" };
+        const QStringList instance = { "Project", "Scene", "Assemblies", "assembly", "Object Instances", "tall_block_inst" };
+        const QStringList texture = { "Project", "Scene", "Assemblies", "assembly", "Textures", "refusal" };
+
+        QTest::newRow("line edit, script's render") << frame << "resolution" << "256 256" << "script's render";
+        QTest::newRow("line edit, invalid value") << frame << "resolution" << "0 0" << "invalid value";
+        QTest::newRow("line edit, invalid value applied by a render") << frame << "resolution" << "0 0" << "studio's render";
+        QTest::newRow("name, invalid value") << red << "__name" << " " << "invalid value";
+        QTest::newRow("colour, script's render") << red << "color" << "0.1 0.2 0.3" << "script's render";
+        QTest::newRow("colour, invalid value") << red << "color" << "" << "invalid value";
+        QTest::newRow("checkbox, script's render") << frame << "enable_dithering" << "click" << "script's render";
+        QTest::newRow("combo, script's render") << frame << "filter" << "choose gaussian" << "script's render";
+        QTest::newRow("slider, script's render") << frame << "filter_size" << "slider step" << "script's render";
+        QTest::newRow("integer slider, script's render") << instance << "medium_priority" << "slider step" << "script's render";
+        QTest::newRow("file path, script's render") << texture << "filename" << "elsewhere.png" << "script's render";
+    }
+
+    // The form shows what the project holds: an edit that is refused, at once or when a
+    // render runs it, puts the field back to the entity's value.
+    void a_refused_edit_shows_the_projects_value_again()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, input);
+        QFETCH(QString, edit);
+        QFETCH(QString, refusal);
+
+        if (path.contains("Textures"))
+        {
+            const QString image_path = QDir(output_path("")).absoluteFilePath("refusal.png");
+            QImage image(2, 2, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            QVERIFY(image.save(image_path));
+            m_dialogs->m_file_answers = { QStringList(image_path) };
+            trigger(assembly_item("Textures"), "Import Textures...");
+        }
+        ItemBase* edited = item(path);
+        QVERIFY(edited != nullptr);
+        const std::string input_name = input.toStdString();
+        const std::string before = value(select(edited), input_name.c_str());
+
+        const auto widget = [this, &input]() { return attribute_editor_contents()->findChild<QWidget*>(input); };
+        // The slider in the row of the input's line edit.
+        const auto slider = [&widget]()
+        {
+            QSlider* result = nullptr;
+            for (QSlider* s : widget()->parentWidget()->findChildren<QSlider*>())
+            {
+                if (s->isVisible() && std::abs(s->geometry().center().y() - widget()->geometry().center().y()) < widget()->height())
+                    result = s;
+            }
+            return result;
+        };
+        const auto make_edit = [&]()
+        {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            if (edit == "click")
+            {
+                // On the box, at the left of the widget.
+                QCheckBox* checkbox = qobject_cast<QCheckBox*>(widget());
+                QTest::mouseClick(checkbox, Qt::LeftButton, Qt::NoModifier, QPoint(checkbox->height() / 2, checkbox->height() / 2));
+            }
+            else if (edit.startsWith("choose "))
+            {
+                QComboBox* combobox = qobject_cast<QComboBox*>(widget());
+                combobox->setCurrentIndex(combobox->findData(edit.mid(7)));
+            }
+            else if (edit == "slider step")
+            {
+                QSlider* s = slider();
+                QVERIFY(s != nullptr);
+                QTest::keyClick(s, Qt::Key_PageUp);
+            }
+            else commit_line_edit(m_window->get_attribute_editor()->get_entity_editor(), input, edit);
+        };
+
+        if (refusal == "script's render")
+            start_script_render(*m_window);
+        else if (refusal == "studio's render")
+        {
+            m_window->start_rendering(MainWindow::InteractiveRendering);
+            QVERIFY(wait_until([this]() { return project().is_rendering(); }));
+        }
+
+        make_edit();
+        const std::string typed = value(m_window->get_attribute_editor()->get_entity_editor(), input_name.c_str());
+        if (refusal == "studio's render")
+        {
+            // Scheduled: the field keeps the text until the render runs the edit and refuses it.
+            QCOMPARE(typed, edit.toStdString());
+            QVERIFY(wait_until([this]() { return !m_dialogs->m_message_boxes.isEmpty(); }));
+        }
+        QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        EntityEditor* editor = m_window->get_attribute_editor()->get_entity_editor();
+        QCOMPARE(value(editor, input_name.c_str()), before);
+        QVERIFY(value(editor, input_name.c_str()) != edit.toStdString());
+        m_window->grab().save(output_path(
+            "refused_edit_" + QString(QTest::currentDataTag()).remove("'").replace(", ", "_").replace(' ', '_') + ".png"));
+        QCOMPARE(value(select(item(path)), input_name.c_str()), before);
+
+        // Once the script's render has ended, the same edit is taken and stays in the form.
+        if (refusal == "script's render")
+        {
+            stop_script_render(*m_window);
+            make_edit();
+            QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(value(m_window->get_attribute_editor()->get_entity_editor(), input_name.c_str()) != before);
+            QVERIFY(value(select(item(path)), input_name.c_str()) != before);
+        }
     }
 };
 
