@@ -207,4 +207,12 @@ bool render_uncompilable_shader_project(
     const QString&                  folder,
     const Qt::Key                   key);
 
+// Starts, from the window's console, a thread that renders the open project with the
+// named configuration until stop_script_render() (the script's "controller.stop"), and
+// waits until that render claims the project. Fails the test when it does not.
+void start_script_render(lanterrow::studio::MainWindow& window, const char* configuration = "interactive");
+
+// Stops the render of start_script_render() and joins its thread.
+void stop_script_render(lanterrow::studio::MainWindow& window);
+
 }   // namespace studiotestutils

@@ -11,7 +11,6 @@
 #include "studio/mainwindow/project/projectexplorer.h"
 #include "studio/mainwindow/project/projectmanager.h"
 #include "studio/mainwindow/project/searchpathswindow.h"
-#include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
@@ -50,6 +49,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -65,6 +65,7 @@
 #include <QMouseEvent>
 #include <QPoint>
 #include <QPushButton>
+#include <QSlider>
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
@@ -75,6 +76,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -84,6 +86,8 @@ using studiotestutils::output_path;
 using studiotestutils::wait_until;
 using studiotestutils::child_titles;
 using studiotestutils::trigger;
+using studiotestutils::start_script_render;
+using studiotestutils::stop_script_render;
 
 class TestProjectExplorer
   : public QObject
@@ -271,43 +275,6 @@ class TestProjectExplorer
         m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "4");
     }
 
-    // Starts, from the console, a thread that renders the open project with its
-    // interactive configuration until the script sets controller.stop.
-    void start_script_render()
-    {
-        PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
-        QVERIFY(console != nullptr);
-        QVERIFY(console->execute(
-            "import threading\n"
-            "class Controller(lwr.IRendererController):\n"
-            "    def __init__(self):\n"
-            "        lwr.IRendererController.__init__(self)\n"
-            "        self.stop = False\n"
-            "    def on_rendering_begin(self): pass\n"
-            "    def on_rendering_success(self): pass\n"
-            "    def on_rendering_abort(self): pass\n"
-            "    def on_frame_begin(self): pass\n"
-            "    def on_frame_end(self): pass\n"
-            "    def on_progress(self): pass\n"
-            "    def get_status(self):\n"
-            "        s = lwr.IRenderControllerStatus\n"
-            "        return s.AbortRendering if self.stop else s.ContinueRendering\n"
-            "controller = Controller()\n"
-            "p = studio.current_project()\n"
-            "params = p.configurations()['interactive'].get_inherited_parameters()\n"
-            "renderer = lwr.MasterRenderer(p, params, [])\n"
-            "thread = threading.Thread(target=lambda: renderer.render(controller), daemon=True)\n"
-            "thread.start()\n"));
-        QVERIFY(wait_until([this]() { return project().is_rendering(); }, 20000));
-    }
-
-    void stop_script_render()
-    {
-        PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
-        QVERIFY(console->execute("controller.stop = True\nthread.join()\n"));
-        QVERIFY(!project().is_rendering());
-    }
-
   private slots:
     void init()
     {
@@ -323,7 +290,7 @@ class TestProjectExplorer
     {
         if (m_window->get_project_manager()->get_project() != nullptr &&
             m_window->get_rendering_manager()->is_rendered_elsewhere(project()))
-            stop_script_render();
+            stop_script_render(*m_window);
 
         m_dialogs->m_button_answers = { QMessageBox::Discard, QMessageBox::Discard };
         if (m_window->get_rendering_manager()->is_rendering())
@@ -1484,7 +1451,7 @@ class TestProjectExplorer
             return !m_window->get_project_manager()->is_project_open();
         };
 
-        start_script_render();
+        start_script_render(*m_window);
         apply();
         QCOMPARE(m_dialogs->message_box_titles(), QStringList("Project Being Rendered"));
         QVERIFY(!applied());
@@ -1492,10 +1459,133 @@ class TestProjectExplorer
         m_window->grab().save(output_path(
             QString("edit_while_a_script_renders_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
 
-        stop_script_render();
+        stop_script_render(*m_window);
         apply();
         QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
         QVERIFY(applied());
+    }
+
+    void a_refused_edit_shows_the_projects_value_again_data()
+    {
+        QTest::addColumn<QStringList>("path");      // of the item
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("edit");          // typed text, or a click, a choice, a slider step
+        QTest::addColumn<QString>("refusal");
+
+        const QStringList frame = { "Project", "Output", "beauty" };
+        const QStringList red = { "Project", "Scene", "Assemblies", "assembly", "Colors", "red" };
+        const QStringList instance = { "Project", "Scene", "Assemblies", "assembly", "Object Instances", "tall_block_inst" };
+        const QStringList texture = { "Project", "Scene", "Assemblies", "assembly", "Textures", "refusal" };
+
+        QTest::newRow("line edit, script's render") << frame << "resolution" << "256 256" << "script's render";
+        QTest::newRow("line edit, invalid value") << frame << "resolution" << "0 0" << "invalid value";
+        QTest::newRow("line edit, invalid value applied by a render") << frame << "resolution" << "0 0" << "studio's render";
+        QTest::newRow("name, invalid value") << red << "__name" << " " << "invalid value";
+        QTest::newRow("colour, script's render") << red << "color" << "0.1 0.2 0.3" << "script's render";
+        QTest::newRow("colour, invalid value") << red << "color" << "" << "invalid value";
+        QTest::newRow("checkbox, script's render") << frame << "enable_dithering" << "click" << "script's render";
+        QTest::newRow("combo, script's render") << frame << "filter" << "choose gaussian" << "script's render";
+        QTest::newRow("slider, script's render") << frame << "filter_size" << "slider step" << "script's render";
+        QTest::newRow("integer slider, script's render") << instance << "medium_priority" << "slider step" << "script's render";
+        QTest::newRow("file path, script's render") << texture << "filename" << "elsewhere.png" << "script's render";
+    }
+
+    // The form shows what the project holds: an edit that is refused, at once or when a
+    // render runs it, puts the field back to the entity's value.
+    void a_refused_edit_shows_the_projects_value_again()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, input);
+        QFETCH(QString, edit);
+        QFETCH(QString, refusal);
+
+        if (path.contains("Textures"))
+        {
+            const QString image_path = QDir(output_path("")).absoluteFilePath("refusal.png");
+            QImage image(2, 2, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            QVERIFY(image.save(image_path));
+            m_dialogs->m_file_answers = { QStringList(image_path) };
+            trigger(assembly_item("Textures"), "Import Textures...");
+        }
+        ItemBase* edited = item(path);
+        QVERIFY(edited != nullptr);
+        const std::string input_name = input.toStdString();
+        const std::string before = value(select(edited), input_name.c_str());
+
+        const auto widget = [this, &input]() { return attribute_editor_contents()->findChild<QWidget*>(input); };
+        // The slider in the row of the input's line edit.
+        const auto slider = [&widget]()
+        {
+            QSlider* result = nullptr;
+            for (QSlider* s : widget()->parentWidget()->findChildren<QSlider*>())
+            {
+                if (s->isVisible() && std::abs(s->geometry().center().y() - widget()->geometry().center().y()) < widget()->height())
+                    result = s;
+            }
+            return result;
+        };
+        const auto make_edit = [&]()
+        {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            if (edit == "click")
+            {
+                // On the box, at the left of the widget.
+                QCheckBox* checkbox = qobject_cast<QCheckBox*>(widget());
+                QTest::mouseClick(checkbox, Qt::LeftButton, Qt::NoModifier, QPoint(checkbox->height() / 2, checkbox->height() / 2));
+            }
+            else if (edit.startsWith("choose "))
+            {
+                QComboBox* combobox = qobject_cast<QComboBox*>(widget());
+                combobox->setCurrentIndex(combobox->findData(edit.mid(7)));
+            }
+            else if (edit == "slider step")
+            {
+                QSlider* s = slider();
+                QVERIFY(s != nullptr);
+                QTest::keyClick(s, Qt::Key_PageUp);
+            }
+            else commit_line_edit(m_window->get_attribute_editor()->get_entity_editor(), input, edit);
+        };
+
+        if (refusal == "script's render")
+            start_script_render(*m_window);
+        else if (refusal == "studio's render")
+        {
+            m_window->start_rendering(MainWindow::InteractiveRendering);
+            QVERIFY(wait_until([this]() { return project().is_rendering(); }));
+        }
+
+        make_edit();
+        const std::string typed = value(m_window->get_attribute_editor()->get_entity_editor(), input_name.c_str());
+        if (refusal == "studio's render")
+        {
+            // Scheduled: the field keeps the text until the render runs the edit and refuses it.
+            QCOMPARE(typed, edit.toStdString());
+            QVERIFY(wait_until([this]() { return !m_dialogs->m_message_boxes.isEmpty(); }));
+        }
+        QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        EntityEditor* editor = m_window->get_attribute_editor()->get_entity_editor();
+        QCOMPARE(value(editor, input_name.c_str()), before);
+        QVERIFY(value(editor, input_name.c_str()) != edit.toStdString());
+        m_window->grab().save(output_path(
+            "refused_edit_" + QString(QTest::currentDataTag()).remove("'").replace(", ", "_").replace(' ', '_') + ".png"));
+        QCOMPARE(value(select(item(path)), input_name.c_str()), before);
+
+        // Once the script's render has ended, the same edit is taken and stays in the form.
+        if (refusal == "script's render")
+        {
+            stop_script_render(*m_window);
+            make_edit();
+            QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(value(m_window->get_attribute_editor()->get_entity_editor(), input_name.c_str()) != before);
+            QVERIFY(value(select(item(path)), input_name.c_str()) != before);
+        }
     }
 };
 
