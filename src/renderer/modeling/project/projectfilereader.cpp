@@ -221,27 +221,12 @@ namespace
         if (temporary_fd.get() < 0)
             return;
 
-        std::vector<std::string> candidates;
-        for (bf::directory_iterator i(temporary, ec), e; !ec && i != e; i.increment(ec))
+        for (const std::string& name : remove_abandoned_own_folders(temporary_fd.get(), is_temporary_directory_name))
         {
-            const std::string name = i->path().filename().string();
-            if (is_temporary_directory_name(name))
-                candidates.push_back(name);
-        }
-
-        for (const std::string& name : candidates)
-        {
-            const FileDescriptor folder(::openat(temporary_fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (folder.get() >= 0 &&
-                is_own_folder(folder.get()) &&
-                ::flock(folder.get(), LOCK_EX | LOCK_NB) == 0 &&
-                remove_own_folder(temporary_fd.get(), name, folder.get()))
-            {
-                LOG_INFO(
-                    global_logger(),
-                    "removed %s, left by a process that ended without removing it.",
-                    (temporary / name).c_str());
-            }
+            LOG_INFO(
+                global_logger(),
+                "removed %s, left by a process that ended without removing it.",
+                (temporary / name).c_str());
         }
     }
 

@@ -320,7 +320,7 @@ class TestLightPaths
 
     void cleanup()
     {
-        if (m_window->get_rendering_manager()->is_rendered_elsewhere(project()))
+        if (m_window->get_rendering_manager()->is_claimed_elsewhere(project()))
             studiotestutils::stop_script_render(*m_window);
         if (m_window->get_rendering_manager()->is_rendering())
         {

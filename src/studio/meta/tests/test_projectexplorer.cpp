@@ -11,6 +11,7 @@
 #include "studio/mainwindow/project/projectexplorer.h"
 #include "studio/mainwindow/project/projectmanager.h"
 #include "studio/mainwindow/project/searchpathswindow.h"
+#include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
@@ -62,6 +63,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPoint>
 #include <QPushButton>
@@ -73,6 +75,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QUrl>
 #include <QtTest>
 
 #include <atomic>
@@ -83,6 +86,7 @@
 using namespace lanterrow::studio;
 using studiotestutils::TestDialogs;
 using studiotestutils::output_path;
+using studiotestutils::python_text;
 using studiotestutils::wait_until;
 using studiotestutils::child_titles;
 using studiotestutils::trigger;
@@ -275,6 +279,65 @@ class TestProjectExplorer
         m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "4");
     }
 
+    // Starts, from the console, a thread that writes the open project to the path. When
+    // held, a log target holds the write at its first message until the script opens the
+    // gate, so that it stays under way for as long as the test needs.
+    void start_script_write(const QString& path, const bool held = true)
+    {
+        PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
+        QVERIFY(console != nullptr);
+        QVERIFY(console->execute(
+            QString(
+                "import threading\n"
+                "class Gate(lwr.ILogTarget):\n"
+                "    def __init__(self):\n"
+                "        lwr.ILogTarget.__init__(self)\n"
+                "        self.open = threading.Event()\n"
+                "    def write(self, category, file, line, header, message):\n"
+                "        if message.startswith('writing project file'):\n"
+                "            self.open.wait(60)\n"
+                "gate, held = Gate(), %2\n"
+                "if held:\n"
+                "    lwr.global_logger().add_target(gate)\n"
+                "written = []\n"
+                "thread = threading.Thread(\n"
+                "    target=lambda: written.append(lwr.ProjectFileWriter().write(studio.current_project(), %1)), daemon=True)\n"
+                "thread.start()\n")
+            .arg(python_text(path), held ? "True" : "False")));
+        QVERIFY(wait_until([this]() { return project().is_being_written(); }, 20000));
+    }
+
+    // Lets the write go on and waits for it, which must have written the project.
+    void join_script_write()
+    {
+        PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
+        QVERIFY(console->execute(
+            "gate.open.set()\n"
+            "thread.join()\n"
+            "if held:\n"
+            "    lwr.global_logger().remove_target(gate)\n"
+            "assert written == [True]\n"));
+    }
+
+    void end_script_write()
+    {
+        join_script_write();
+        QVERIFY(!project().is_being_written());
+    }
+
+    // Makes the window active, so that keys reach its shortcuts.
+    void activate_window()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    void press(const Qt::Key key, const Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        activate_window();
+        QTest::keyClick(m_window.get(), key, modifiers);
+    }
+
   private slots:
     void init()
     {
@@ -289,8 +352,12 @@ class TestProjectExplorer
     void cleanup()
     {
         if (m_window->get_project_manager()->get_project() != nullptr &&
-            m_window->get_rendering_manager()->is_rendered_elsewhere(project()))
-            stop_script_render(*m_window);
+            m_window->get_rendering_manager()->is_claimed_elsewhere(project()))
+        {
+            if (project().is_being_written())
+                end_script_write();
+            else stop_script_render(*m_window);
+        }
 
         m_dialogs->m_button_answers = { QMessageBox::Discard, QMessageBox::Discard };
         if (m_window->get_rendering_manager()->is_rendering())
@@ -1395,25 +1462,32 @@ class TestProjectExplorer
             QString("delete_key_after_a_click_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
     }
 
-    void edit_while_a_script_renders_the_project_is_refused_data()
+    void edit_while_a_script_renders_or_writes_the_project_is_refused_data()
     {
+        QTest::addColumn<QString>("claim");
         QTest::addColumn<QString>("edit");
 
-        QTest::newRow("object deleted") << "delete object";
-        QTest::newRow("colour multiplier changed") << "colour multiplier";
-        QTest::newRow("search paths accepted") << "search paths";
-        QTest::newRow("project saved") << "save";
-        QTest::newRow("project closed") << "close";
+        for (const char* claim : { "render", "write" })
+        {
+            for (const char* edit : { "delete object", "colour multiplier", "search paths", "save", "interactive render", "close" })
+                QTest::newRow(qPrintable(QString("%1: %2").arg(claim, edit))) << QString(claim) << QString(edit);
+        }
     }
 
-    // The studio cannot hold a script's render between its cycles: its edits, saves and
-    // closes are refused with a message until that render has ended, and go through then.
-    void edit_while_a_script_renders_the_project_is_refused()
+    // The studio cannot hold a script's render between its cycles, nor its write: its
+    // edits, saves, renders and closes are refused with a message until that render or
+    // write has ended (a close once a write has been given its few seconds), and go
+    // through then.
+    void edit_while_a_script_renders_or_writes_the_project_is_refused()
     {
+        QFETCH(QString, claim);
         QFETCH(QString, edit);
 
         const QString saved = QDir(output_path("")).absoluteFilePath("saved_while_a_script_renders.lanterrow");
+        const QString written = QDir(output_path("")).absoluteFilePath("written_by_a_script/held.lanterrow");
         QFile::remove(saved);
+        QDir(QFileInfo(written).absolutePath()).removeRecursively();
+        QVERIFY(QDir().mkpath(QFileInfo(written).absolutePath()));
 
         const auto apply = [this, &edit, &saved]()
         {
@@ -1435,6 +1509,8 @@ class TestProjectExplorer
                 m_dialogs->m_file_answers.push_back(QStringList(saved));
                 m_window->findChild<QAction*>("action_file_save_project_as")->trigger();
             }
+            else if (edit == "interactive render")
+                press(Qt::Key_F5);
             else m_window->findChild<QAction*>("action_file_close_project")->trigger();
             QCoreApplication::processEvents();
         };
@@ -1448,20 +1524,33 @@ class TestProjectExplorer
                 return tree()->findChild<SearchPathsWindow*>() == nullptr;
             if (edit == "save")
                 return QFileInfo(saved).isFile();
+            if (edit == "interactive render")
+                return m_window->get_rendering_manager()->is_rendering();
             return !m_window->get_project_manager()->is_project_open();
         };
 
-        start_script_render(*m_window);
-        apply();
-        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Project Being Rendered"));
-        QVERIFY(!applied());
-        QVERIFY(project().is_rendering());
-        m_window->grab().save(output_path(
-            QString("edit_while_a_script_renders_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
+        if (claim == "render")
+            start_script_render(*m_window);
+        else start_script_write(written);
 
-        stop_script_render(*m_window);
+        const QString refusal = claim == "render" ? "Project Being Rendered" : "Project Being Written";
         apply();
-        QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList(refusal));
+        QVERIFY(!applied());
+        QVERIFY(claim == "render" ? project().is_rendering() : project().is_being_written());
+        m_window->grab().save(output_path(
+            QString("edit_while_a_script_renders_%1.png").arg(QString(QTest::currentDataTag()).replace(": ", "_").replace(' ', '_'))));
+
+        if (claim == "render")
+            stop_script_render(*m_window);
+        else end_script_write();
+
+        // A run that leaves a write under way counts as a change, which a close asks about.
+        m_dialogs->m_button_answers = { QMessageBox::Discard };
+        apply();
+        QCOMPARE(
+            m_dialogs->message_box_titles(),
+            claim == "write" && edit == "close" ? QStringList({ refusal, "Save Changes?" }) : QStringList(refusal));
         QVERIFY(applied());
     }
 
@@ -1586,6 +1675,80 @@ class TestProjectExplorer
             QVERIFY(value(m_window->get_attribute_editor()->get_entity_editor(), input_name.c_str()) != before);
             QVERIFY(value(select(item(path)), input_name.c_str()) != before);
         }
+    }
+
+    void closing_while_a_script_writes_the_project_waits_for_the_write_data()
+    {
+        QTest::addColumn<QString>("command");
+
+        QTest::newRow("close (Ctrl+W)") << "close";
+        QTest::newRow("new project (Ctrl+N)") << "new";
+        QTest::newRow("reload (Ctrl+R)") << "reload";
+        QTest::newRow("file dropped") << "drop";
+    }
+
+    // A thread of a console script writes the studio's project of 3,000 meshes, each
+    // write about half a second, and the project is closed or replaced meanwhile: the
+    // command waits for the write, which writes whole files, and then goes through.
+    void closing_while_a_script_writes_the_project_waits_for_the_write()
+    {
+        QFETCH(QString, command);
+
+        const QString folder = QDir(output_path("")).absoluteFilePath("written_while_closing");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder + "/script"));
+        const QString source = folder + "/source.lanterrow";
+        const QString written = folder + "/script/written.lanterrow";
+
+        // The project that the drop opens, and the one that the reload reads again.
+        QVERIFY(m_window->save_project(source));
+        PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
+        QVERIFY(console->execute(studiotestutils::adding_meshes_script(3000)));
+        QVERIFY(m_window->get_project_manager()->is_project_dirty());
+
+        activate_window();
+        start_script_write(written, false);
+
+        // The changes are discarded.
+        m_dialogs->m_button_answers = { QMessageBox::Discard };
+        QVERIFY(project().is_being_written());
+        if (command == "close")
+        {
+            QVERIFY(m_window->findChild<QAction*>("action_file_close_project")->shortcuts().contains(QKeySequence("Ctrl+W")));
+            press(Qt::Key_W, Qt::ControlModifier);
+        }
+        else if (command == "new")
+            press(Qt::Key_N, Qt::ControlModifier);
+        else if (command == "reload")
+            press(Qt::Key_R, Qt::ControlModifier);
+        else
+        {
+            QMimeData data;
+            data.setUrls({ QUrl::fromLocalFile(source) });
+            studiotestutils::drag_and_drop(m_window.get(), QPoint(10, 10), data);
+        }
+        QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+        m_window->grab().save(output_path(
+            QString("closing_while_a_script_writes_%1.png").arg(QString(QTest::currentDataTag()).split(' ').first())));
+
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Save Changes?"));
+        join_script_write();
+        // The reload reads the file that the script's write gave the project.
+        if (command == "close")
+            QVERIFY(!m_window->get_project_manager()->is_project_open());
+        else if (command == "new")
+            QVERIFY(!project().has_path());
+        else
+        {
+            QCOMPARE(QString::fromUtf8(project().get_path()), command == "reload" ? written : source);
+            QCOMPARE(assembly().objects().size(), std::size_t(command == "reload" ? 3008 : 8));
+        }
+
+        // Every mesh reads back from the files that the script wrote.
+        ProjectManager reader;
+        QVERIFY(reader.load_project(written.toStdString()));
+        QCOMPARE(read_assembly(reader).objects().size(), std::size_t(3008));
+        QCOMPARE(QDir(folder + "/script").entryList(QStringList("*.tmp*"), QDir::AllEntries | QDir::Hidden).size(), 0);
     }
 };
 
