@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <set>
 
 namespace bindproject
@@ -357,9 +358,13 @@ namespace bindproject
         const bpy::object&              extra_comments)
     {
         // A write changes the search paths and the asset paths while it runs, and reads
-        // all of the project: listed before any Python code may run.
+        // all of the project: listed before any Python code may run, and claimed in the
+        // library, where the studio that embeds the module sees it.
         RenderingProjects::check_project_changeable(project);
         const RenderingProjects::Scope writing(project, RenderingProjects::Use::Writing);
+        std::optional<renderer::ProjectWriteClaim> claim(std::in_place, project);
+        if (!claim->is_held())
+            RenderingProjects::raise_being_written(project);
         const std::string file_path = extract_text(path, "path");
         for (const Configuration& config : project.configurations())
             checked_base(config);
@@ -367,13 +372,13 @@ namespace bindproject
         const char* comments_text = extra_comments.is_none() ? nullptr : comments.c_str();
         return without_gil([&]
         {
-            if (!writer.write(project, file_path.c_str(), options, comments_text))
-                return false;
+            const bool written = writer.write(project, file_path.c_str(), options, comments_text);
 
             // The asset paths now name the files beside the written file: the project takes
             // that file and its folder, as the studio's Save As does, so that its renders and
             // its next write find them. A packed write leaves the project as it was.
-            if ((options & renderer::ProjectFileWriter::OmitHandlingAssetFiles) == 0 &&
+            if (written &&
+                (options & renderer::ProjectFileWriter::OmitHandlingAssetFiles) == 0 &&
                 !renderer::ProjectFileWriter::is_packed_project_path(file_path.c_str()))
             {
                 project.set_path(file_path.c_str());
@@ -381,7 +386,10 @@ namespace bindproject
                     boost::filesystem::absolute(boost::filesystem::path(file_path)).parent_path().string().c_str());
             }
 
-            return true;
+            // Ended before this thread waits for the interpreter lock again: a host that
+            // waits for the write while it holds the lock (the studio quitting) sees it end.
+            claim.reset();
+            return written;
         });
     }
 

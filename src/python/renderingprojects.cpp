@@ -43,22 +43,13 @@ namespace
         return nullptr;
     }
 
-    void raise_being_written(const renderer::Project& project)
-    {
-        PyErr_Format(
-            PyExc_RuntimeError,
-            "Project \"%s\" is being written: it is edited, rendered and written only between writes.",
-            project.get_name());
-        bpy::throw_error_already_set();
-    }
-
     // The project's configurations are held without a parent.
     void check_not_written_configurations(const renderer::EntityContainer* container)
     {
         for (const RenderingProjects::Scope* scope : scopes())
         {
             if (scope->get_use() == RenderingProjects::Use::Writing && container == &scope->get_project().configurations())
-                raise_being_written(scope->get_project());
+                RenderingProjects::raise_being_written(scope->get_project());
         }
     }
 }
@@ -127,7 +118,7 @@ void RenderingProjects::check_view_changeable(const renderer::Entity* anchor)
 void RenderingProjects::check_project_changeable(const renderer::Project& project)
 {
     const Scope* scope = find_scope(project);
-    if (scope != nullptr && scope->get_use() == Use::Writing)
+    if ((scope != nullptr && scope->get_use() == Use::Writing) || project.is_being_written())
         raise_being_written(project);
 
     if (scope != nullptr || project.is_rendering())
@@ -142,6 +133,9 @@ void RenderingProjects::check_project_changeable(const renderer::Project& projec
 
 void RenderingProjects::check_not_rendering(const renderer::Project& project)
 {
+    if (project.is_being_written())
+        raise_being_written(project);
+
     if (const Scope* scope = find_scope(project))
     {
         if (scope->get_use() == Use::Writing)
@@ -153,4 +147,13 @@ void RenderingProjects::check_not_rendering(const renderer::Project& project)
             project.get_name());
         bpy::throw_error_already_set();
     }
+}
+
+void RenderingProjects::raise_being_written(const renderer::Project& project)
+{
+    PyErr_Format(
+        PyExc_RuntimeError,
+        "Project \"%s\" is being written: it is edited, rendered and written only between writes.",
+        project.get_name());
+    bpy::throw_error_already_set();
 }

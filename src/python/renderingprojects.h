@@ -24,6 +24,8 @@ namespace renderer { class Project; }
 // as it goes: while ProjectFileWriter.write() of this module writes a project, from when it
 // lists it, before it lets other Python threads run, until it returns, the project is not
 // changed at all (its name and configurations too), rendered or written again: RuntimeError.
+// Nor is it written or rendered while a write of the library claims it, whoever writes it
+// (the studio saving it).
 class RenderingProjects
 {
   public:
@@ -67,4 +69,7 @@ class RenderingProjects
     // Raises RuntimeError when the project is being rendered by this module (one render at
     // a time) or written.
     static void check_not_rendering(const renderer::Project& project);
+
+    // Raises RuntimeError saying that the project is being written.
+    static void raise_being_written(const renderer::Project& project);
 };

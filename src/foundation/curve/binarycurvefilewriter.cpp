@@ -44,8 +44,9 @@ namespace
     }
 }
 
-BinaryCurveFileWriter::BinaryCurveFileWriter(const std::string& filename)
+BinaryCurveFileWriter::BinaryCurveFileWriter(const std::string& filename, const int fd)
   : m_filename(filename)
+  , m_fd(fd)
 {
 }
 
@@ -66,7 +67,7 @@ void BinaryCurveFileWriter::write(const ICurveWalker& walker)
     check_writable(walker);
 
     if (!m_file.is_open())
-        create_compressed_binary_file(m_file, m_filename, "BINARYCURVE", FormatVersion, BlockSize, m_writer);
+        create_compressed_binary_file(m_file, m_filename, m_fd.release(), "BINARYCURVE", FormatVersion, BlockSize, m_writer);
 
     WriterAdapter& writer = *m_writer;
 

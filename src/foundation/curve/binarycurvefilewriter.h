@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/curve/icurvefilewriter.h"
+#include "foundation/platform/filedescriptor.h"
 #include "foundation/utility/bufferedfile.h"
 
 #include <cstddef>
@@ -13,7 +14,8 @@ namespace foundation
 {
 
 // Writer of binary curve files, format version 2. The file is created by the
-// first write(); each write() appends one curve object.
+// first write(), or, given the open descriptor of a new file that the file name names,
+// written there (the writer takes the descriptor); each write() appends one curve object.
 class BinaryCurveFileWriter
   : public ICurveFileWriter
 {
@@ -23,7 +25,7 @@ class BinaryCurveFileWriter
     static constexpr std::size_t BlockSize = 256 * 1024;
     static constexpr std::size_t MaxWriteSize = 3 * sizeof(float);
 
-    explicit BinaryCurveFileWriter(const std::string& filename);
+    explicit BinaryCurveFileWriter(const std::string& filename, const int fd = -1);
 
     ~BinaryCurveFileWriter() override;
 
@@ -33,6 +35,7 @@ class BinaryCurveFileWriter
 
   private:
     const std::string                           m_filename;
+    FileDescriptor                              m_fd;
     BufferedFile                                m_file;
     std::unique_ptr<LZ4CompressedWriterAdapter> m_writer;
 };

@@ -1,6 +1,7 @@
 #include "foundation/curve/genericcurvefilewriter.h"
 
 #include "foundation/curve/binarycurvefilewriter.h"
+#include "foundation/platform/filedescriptor.h"
 #include "foundation/utility/fileformat.h"
 
 #include <string>
@@ -8,10 +9,11 @@
 namespace foundation
 {
 
-GenericCurveFileWriter::GenericCurveFileWriter(const char* filename)
+GenericCurveFileWriter::GenericCurveFileWriter(const char* filename, const int fd)
 {
+    FileDescriptor descriptor(fd);
     if (get_lowercase_extension(filename) == ".binarycurve")
-        m_writer.reset(new BinaryCurveFileWriter(filename));
+        m_writer.reset(new BinaryCurveFileWriter(filename, descriptor.release()));
     else throw_unsupported_file_format(filename);
 }
 

@@ -92,8 +92,9 @@ namespace
     };
 }
 
-BinaryMeshFileWriter::BinaryMeshFileWriter(const std::string& filename)
+BinaryMeshFileWriter::BinaryMeshFileWriter(const std::string& filename, const int fd)
   : m_filename(filename)
+  , m_fd(fd)
 {
 }
 
@@ -112,7 +113,7 @@ BinaryMeshFileWriter::~BinaryMeshFileWriter()
 void BinaryMeshFileWriter::write(const IMeshWalker& walker)
 {
     if (!m_file.is_open())
-        create_compressed_binary_file(m_file, m_filename, "BINARYMESH", FormatVersion, BlockSize, m_writer);
+        create_compressed_binary_file(m_file, m_filename, m_fd.release(), "BINARYMESH", FormatVersion, BlockSize, m_writer);
 
     RecordWriter records(*m_writer);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/mesh/imeshfilewriter.h"
+#include "foundation/platform/filedescriptor.h"
 #include "foundation/utility/bufferedfile.h"
 
 #include <cstddef>
@@ -13,7 +14,8 @@ namespace foundation
 {
 
 // Writer of binary mesh files, format version 4. The file is created by the
-// first write(); each write() appends one mesh.
+// first write(), or, given the open descriptor of a new file that the file name names,
+// written there (the writer takes the descriptor); each write() appends one mesh.
 class BinaryMeshFileWriter
   : public IMeshFileWriter
 {
@@ -23,7 +25,7 @@ class BinaryMeshFileWriter
     static constexpr std::size_t BlockSize = 256 * 1024;
     static constexpr std::size_t MaxWriteSize = 64 * 1024;
 
-    explicit BinaryMeshFileWriter(const std::string& filename);
+    explicit BinaryMeshFileWriter(const std::string& filename, const int fd = -1);
 
     ~BinaryMeshFileWriter() override;
 
@@ -33,6 +35,7 @@ class BinaryMeshFileWriter
 
   private:
     const std::string                           m_filename;
+    FileDescriptor                              m_fd;
     BufferedFile                                m_file;
     std::unique_ptr<LZ4CompressedWriterAdapter> m_writer;
 };

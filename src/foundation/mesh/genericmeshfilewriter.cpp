@@ -1,6 +1,7 @@
 #include "foundation/mesh/genericmeshfilewriter.h"
 
 #include "foundation/mesh/binarymeshfilewriter.h"
+#include "foundation/platform/filedescriptor.h"
 #include "foundation/utility/fileformat.h"
 #include "foundation/mesh/objmeshfilewriter.h"
 
@@ -9,14 +10,15 @@
 namespace foundation
 {
 
-GenericMeshFileWriter::GenericMeshFileWriter(const char* filename)
+GenericMeshFileWriter::GenericMeshFileWriter(const char* filename, const int fd)
 {
+    FileDescriptor descriptor(fd);
     const std::string extension = get_lowercase_extension(filename);
 
     if (extension == ".obj")
-        m_writer.reset(new OBJMeshFileWriter(filename));
+        m_writer.reset(new OBJMeshFileWriter(filename, descriptor.release()));
     else if (extension == ".binarymesh")
-        m_writer.reset(new BinaryMeshFileWriter(filename));
+        m_writer.reset(new BinaryMeshFileWriter(filename, descriptor.release()));
     else throw_unsupported_file_format(filename);
 }
 

@@ -9,12 +9,14 @@ namespace foundation
 
 // Writes a mesh file in the format its extension names (".obj", ".binarymesh",
 // in any letter case); another extension throws ExceptionUnsupportedFileFormat
-// from the constructor. The file is touched by the first write().
+// from the constructor. The file is touched by the first write(), or, given the open
+// descriptor of a new file that the file name names, written there (the writer takes the
+// descriptor).
 class GenericMeshFileWriter
   : public IMeshFileWriter
 {
   public:
-    explicit GenericMeshFileWriter(const char* filename);
+    explicit GenericMeshFileWriter(const char* filename, const int fd = -1);
 
     ~GenericMeshFileWriter() override;
 

@@ -4,6 +4,7 @@
 #include "foundation/platform/folderentries.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,49 @@ bool remove_own_folder(const int parent, const std::string& name, const int fold
         read_entry_names(folder) == std::vector<std::string>{ OwnFolderMarkName } &&
         ::unlinkat(folder, OwnFolderMarkName, 0) == 0 &&
         remove_empty_folder(parent, name, status);
+}
+
+int make_locked_own_folder(const int parent, const std::string& name)
+{
+    if (::mkdirat(parent, name.c_str(), 0700) != 0)
+        return -1;
+
+    // What took the name in between is not ours to remove.
+    FileDescriptor folder(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0)
+        return -1;
+
+    struct stat status;
+    if (::fstat(folder.get(), &status) == 0 && ::flock(folder.get(), LOCK_EX) == 0 && mark_own_folder(folder.get()))
+        return folder.release();
+
+    const int error = errno;
+    ::unlinkat(folder.get(), OwnFolderMarkName, 0);
+    remove_empty_folder(parent, name, status);
+    errno = error;
+    return -1;
+}
+
+std::vector<std::string> remove_abandoned_own_folders(
+    const int                                           parent,
+    const std::function<bool (const std::string&)>&     candidate)
+{
+    std::vector<std::string> removed;
+
+    for (const std::string& name : read_entry_names(parent))
+    {
+        if (!candidate(name))
+            continue;
+
+        const FileDescriptor folder(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.get() >= 0 &&
+            is_own_folder(folder.get()) &&
+            ::flock(folder.get(), LOCK_EX | LOCK_NB) == 0 &&
+            remove_own_folder(parent, name, folder.get()))
+            removed.push_back(name);
+    }
+
+    return removed;
 }
 
 }   // namespace foundation

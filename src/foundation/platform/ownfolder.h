@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace foundation
 {
@@ -33,5 +35,21 @@ bool is_own_folder(const int folder);
 // What a link or another folder put under that name holds stays, before the removal as
 // during it. True when the folder is gone.
 bool remove_own_folder(const int parent, const std::string& name, const int folder);
+
+// Makes the folder of that name in the open parent folder, mode 0700, locks it (flock)
+// and marks it: its descriptor, which holds the lock, or -1, errno set, leaving nothing
+// behind. A marked folder that no one holds locked is one whose maker ended without
+// removing it.
+int make_locked_own_folder(const int parent, const std::string& name);
+
+// Removes, of the folders of the open parent folder whose names candidate takes, those
+// that are marked folders of this user's that no one holds locked, with everything in
+// them (remove_own_folder()): what makers that were killed left. Gives the names of the
+// folders removed. A folder of such a name that was made by hand, copied, unpacked or
+// shipped, or that another user made, a link of such a name, and what is not a folder,
+// stay.
+std::vector<std::string> remove_abandoned_own_folders(
+    const int                                           parent,
+    const std::function<bool (const std::string&)>&     candidate);
 
 }   // namespace foundation

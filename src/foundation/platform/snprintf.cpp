@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 //
@@ -14,9 +15,8 @@
 // differences, so that texts are the same on every platform:
 //
 //   - "a" and "A" print like "f" and "F";
-//   - floating-point values go through 64-bit integers: the integer part must stay
-//     below 2^64, at most 19 fraction digits are printed, halves round up;
-//   - exponents always have two digits and stay within -99 to 99;
+//   - floating-point values print their exact decimal digits, at most 19 fraction
+//     digits, halves rounded up;
 //   - null pointers print as "(nil)" (p) and "(null)" (s);
 //   - the "'" flag groups digits with "," whatever the locale;
 //   - c and s ignore the "l" modifier, and an unknown conversion prints nothing.
@@ -248,129 +248,227 @@ namespace
             out.pad(' ', space_padding);
     }
 
-    // Nearest integer, halves rounded up; no addition that could round the value first.
-    long double round_half_up(const long double value)
+    // Long doubles hold every double; their sizes bound those of the exact conversion.
+    using FloatLimits = std::numeric_limits<long double>;
+    static_assert(FloatLimits::radix == 2 && FloatLimits::digits <= 64, "mantissas must fit into 64 bits");
+
+    // Bits of the largest integer part, and of the fraction of the smallest denormal.
+    const int MaxIntegerBits = FloatLimits::max_exponent;
+    const int MaxFractionBits = FloatLimits::digits - FloatLimits::min_exponent;
+
+    // 32-bit limbs of either, with room for a 64-bit mantissa shifted into them.
+    const int MaxLimbs = (MaxIntegerBits > MaxFractionBits ? MaxIntegerBits : MaxFractionBits) / 32 + 3;
+
+    // Every digit of the largest integer part, in groups of nine, and the fraction digits
+    // that are kept with the one that rounds them.
+    const int MaxDecimalDigits = (FloatLimits::max_exponent10 + 9) / 9 * 9 + MaxFractionDigits + 2;
+
+    const int NoLimit = INT_MAX;
+
+    // Writes value << shift into the limbs, least significant first.
+    void place_bits(std::uint32_t* limbs, const std::uint64_t value, const int shift)
     {
-        const long double floor = std::floor(value);
-        return value - floor >= 0.5L ? floor + 1.0L : floor;
+        const int offset = shift / 32;
+        const int bits = shift % 32;
+        const std::uint64_t low = value << bits;
+        limbs[offset] = static_cast<std::uint32_t>(low);
+        limbs[offset + 1] = static_cast<std::uint32_t>(low >> 32);
+        limbs[offset + 2] = bits == 0 ? 0 : static_cast<std::uint32_t>(value >> (64 - bits));
     }
 
-    std::uint64_t pow10u(const int exponent)
+    // The exact decimal digits of a finite non-negative value: value = 0.d1 d2 d3 ... x 10^point
+    // with d1 not zero, and no digits for zero; digits past the last one held are zeros.
+    // A binary value has a finite decimal expansion: its integer part is an integer of at
+    // most MaxIntegerBits bits and its fraction one of at most MaxFractionBits bits over a
+    // power of two, both written in decimal through integers of 32-bit limbs.
+    class DecimalDigits
     {
-        std::uint64_t result = 1;
-        for (int i = 0; i < exponent; ++i)
-            result *= 10;
-        return result;
-    }
-
-    // Splits a non-negative value into its integer part and its fraction scaled by
-    // 10^precision, rounded to the nearest integer with halves rounded up; a carry out
-    // of the fraction goes into the integer part. False when the integer part does not
-    // fit into 64 bits.
-    bool split_value(
-        const long double   value,
-        const int           precision,
-        std::uint64_t&      integer_part,
-        std::uint64_t&      fraction_part)
-    {
-        if (!(value < 18446744073709551616.0L))
-            return false;
-
-        integer_part = static_cast<std::uint64_t>(value);
-
-        const std::uint64_t scale = pow10u(precision);
-        const long double scaled = (value - static_cast<long double>(integer_part)) * static_cast<long double>(scale);
-        fraction_part = static_cast<std::uint64_t>(round_half_up(scaled));
-
-        if (fraction_part >= scale)
+      public:
+        // Every digit of the integer part, then those of the fraction while fewer than
+        // fraction_limit of them and fewer than significant_limit digits in all are held.
+        void expand(const long double value, const int fraction_limit, const int significant_limit)
         {
-            fraction_part -= scale;
-            if (integer_part == UINT64_MAX)
-                return false;
-            ++integer_part;
+            m_count = 0;
+            m_point = 0;
+
+            if (value == 0.0L)
+                return;
+
+            // value = mantissa x 2^exponent, the mantissa odd.
+            int exponent;
+            std::uint64_t mantissa = static_cast<std::uint64_t>(std::ldexp(std::frexp(value, &exponent), 64));
+            exponent -= 64;
+            while ((mantissa & 1) == 0)
+            {
+                mantissa >>= 1;
+                ++exponent;
+            }
+
+            if (exponent >= 0)
+            {
+                expand_integer(mantissa, exponent);
+                return;
+            }
+
+            const int fraction_bits = -exponent;
+            if (fraction_bits < 64)
+            {
+                expand_integer(mantissa >> fraction_bits, 0);
+                mantissa &= (std::uint64_t(1) << fraction_bits) - 1;
+            }
+
+            expand_fraction(mantissa, fraction_bits, fraction_limit, significant_limit);
         }
 
-        return true;
-    }
+        // Keeps the first count digits, rounded to nearest with halves rounded up; a carry
+        // out of the first digit moves the point.
+        void round(const int count)
+        {
+            if (count < 0)
+            {
+                // Less than a tenth of the last unit kept.
+                m_count = 0;
+                return;
+            }
 
-    // 10^exponent; exact while the result fits into the extended mantissa (up to 10^27).
-    long double power_of_ten(const int exponent)
-    {
-        if (exponent < 0 || exponent > 27)
-            return std::pow(10.0L, exponent);
+            if (count >= m_count)
+                return;
 
-        long double result = 1.0L;
-        for (int i = 0; i < exponent; ++i)
-            result *= 10.0L;
-        return result;
-    }
+            const bool up = m_digits[count] >= '5';
+            m_count = count;
 
-    // Decimal exponent that brings a positive value into [1, 10), within [-99, 99].
-    int get_exponent(const long double value)
-    {
-        if (value == 0.0L)
-            return 0;
+            if (!up)
+                return;
 
-        int exponent = static_cast<int>(std::floor(std::log10(value)));
-        exponent = exponent < -99 ? -99 : exponent > 99 ? 99 : exponent;
+            int i = count - 1;
+            while (i >= 0 && m_digits[i] == '9')
+                m_digits[i--] = '0';
 
-        // Correct the rounding of the logarithm.
-        const long double mantissa = value / power_of_ten(exponent);
-        if (mantissa >= 10.0L && exponent < 99)
-            ++exponent;
-        else if (mantissa < 1.0L && exponent > -99)
-            --exponent;
+            if (i >= 0)
+                ++m_digits[i];
+            else
+            {
+                // 9.99 became 10.0, or half a unit became one.
+                m_digits[0] = '1';
+                m_count = count > 0 ? count : 1;
+                ++m_point;
+            }
+        }
 
-        return exponent;
-    }
+        bool is_zero() const
+        {
+            return m_count == 0;
+        }
 
-    struct FloatParts
-    {
-        std::uint64_t   m_integer_part;
-        std::uint64_t   m_fraction_part;
-        int             m_exponent;
+        int point() const
+        {
+            return m_point;
+        }
+
+        // The digit of that index, '0' outside the digits held.
+        char digit(const int i) const
+        {
+            return i >= 0 && i < m_count ? m_digits[i] : '0';
+        }
+
+      private:
+        char    m_digits[MaxDecimalDigits];
+        int     m_count;
+        int     m_point;
+
+        // The digits of mantissa x 2^shift, nine at a time as remainders of divisions by
+        // 10^9, written from the end of the buffer and moved to its start.
+        void expand_integer(const std::uint64_t mantissa, const int shift)
+        {
+            if (mantissa == 0)
+                return;
+
+            std::uint32_t limbs[MaxLimbs] = {};
+            place_bits(limbs, mantissa, shift);
+            int used = shift / 32 + 3;
+
+            int begin = MaxDecimalDigits;
+            while (true)
+            {
+                while (used > 0 && limbs[used - 1] == 0)
+                    --used;
+
+                if (used == 0)
+                    break;
+
+                std::uint64_t remainder = 0;
+                for (int i = used - 1; i >= 0; --i)
+                {
+                    const std::uint64_t current = (remainder << 32) | limbs[i];
+                    limbs[i] = static_cast<std::uint32_t>(current / 1000000000);
+                    remainder = current % 1000000000;
+                }
+
+                for (int i = 0; i < 9; ++i)
+                {
+                    m_digits[--begin] = static_cast<char>('0' + remainder % 10);
+                    remainder /= 10;
+                }
+            }
+
+            while (m_digits[begin] == '0')
+                ++begin;
+
+            m_count = MaxDecimalDigits - begin;
+            m_point = m_count;
+            std::memmove(m_digits, m_digits + begin, static_cast<std::size_t>(m_count));
+        }
+
+        // The digits of fraction / 2^bits: aligned to the top of its limbs, the fraction is
+        // multiplied by 10 once per digit, and what carries out of the top is the digit.
+        void expand_fraction(
+            const std::uint64_t fraction,
+            const int           bits,
+            const int           fraction_limit,
+            const int           significant_limit)
+        {
+            const int limb_count = (bits + 31) / 32;
+
+            std::uint32_t limbs[MaxLimbs] = {};
+            place_bits(limbs, fraction, limb_count * 32 - bits);
+
+            // The limbs below low are zero, those from used on too (until the product grows into them).
+            int low = 0;
+            int used = limb_count < 3 ? limb_count : 3;
+
+            for (int position = 0; position < fraction_limit && m_count < significant_limit; ++position)
+            {
+                while (low < used && limbs[low] == 0)
+                    ++low;
+
+                // The expansion ended.
+                if (low == used)
+                    break;
+
+                std::uint32_t carry = 0;
+                for (int i = low; i < used; ++i)
+                {
+                    const std::uint64_t product = std::uint64_t(limbs[i]) * 10 + carry;
+                    limbs[i] = static_cast<std::uint32_t>(product);
+                    carry = static_cast<std::uint32_t>(product >> 32);
+                }
+
+                if (used < limb_count)
+                {
+                    if (carry != 0)
+                        limbs[used++] = carry;
+                    carry = 0;
+                }
+
+                if (m_count > 0 || carry != 0)
+                    m_digits[m_count++] = static_cast<char>('0' + carry);
+                else --m_point;
+            }
+        }
     };
 
-    // Scientific form: mantissa parts and exponent; a mantissa that rounds up to 10
-    // becomes 1 with the next exponent.
-    bool split_scientific(const long double value, const int precision, FloatParts& parts)
-    {
-        const long double Two64 = 18446744073709551616.0L;
-
-        parts.m_exponent = get_exponent(value);
-
-        // Scale the digits to keep into the integer part with a single rounding, so that
-        // exact halves stay exact; fall back to scaling the mantissa when they do not fit.
-        const int shift = precision - parts.m_exponent;
-        const long double scaled =
-            shift >= 0 ? value * power_of_ten(shift) : value / power_of_ten(-shift);
-        const long double rounded = round_half_up(scaled);
-
-        if (rounded < Two64)
-        {
-            const std::uint64_t digits = static_cast<std::uint64_t>(rounded);
-            const std::uint64_t unit = pow10u(precision);
-            parts.m_integer_part = digits / unit;
-            parts.m_fraction_part = digits % unit;
-        }
-        else
-        {
-            const long double mantissa = value / power_of_ten(parts.m_exponent);
-            if (!split_value(mantissa, precision, parts.m_integer_part, parts.m_fraction_part))
-                return false;
-        }
-
-        if (parts.m_integer_part == 10 && parts.m_exponent < 99)
-        {
-            parts.m_integer_part = 1;
-            ++parts.m_exponent;
-        }
-
-        return true;
-    }
-
-    // Floating-point values; false on overflow.
-    bool fmtflt(
+    // Floating-point values, in their exact decimal digits.
+    void fmtflt(
         Output&             out,
         long double         value,
         const int           width,
@@ -396,7 +494,7 @@ namespace
             mymemcpy(text + length, word, 3);
             length += 3;
             fmtstr(out, text, static_cast<std::size_t>(length), width, flags);
-            return true;
+            return;
         }
 
         const bool negative = std::signbit(value);
@@ -409,15 +507,17 @@ namespace
         bool scientific = conversion == 'e' || conversion == 'E';
         bool strip_zeros = false;
 
+        DecimalDigits digits;
+
         if (conversion == 'g' || conversion == 'G')
         {
             // Style e when the exponent of the e conversion would be below -4 or
             // at least the precision, style f otherwise.
             const int p = precision == 0 ? 1 : precision;
-            FloatParts probe;
-            if (!split_scientific(value, p - 1 < MaxFractionDigits ? p - 1 : MaxFractionDigits, probe))
-                return false;
-            const int x = probe.m_exponent;
+            const int probe = p - 1 < MaxFractionDigits ? p - 1 : MaxFractionDigits;
+            digits.expand(value, NoLimit, probe + 2);
+            digits.round(probe + 1);
+            const int x = digits.is_zero() ? 0 : digits.point() - 1;
             scientific = !(p > x && x >= -4);
             precision = scientific ? p - 1 : p - 1 - x;
             strip_zeros = !(flags & FlagAlt);
@@ -426,57 +526,54 @@ namespace
         if (precision > MaxFractionDigits)
             precision = MaxFractionDigits;
 
-        FloatParts parts;
         if (scientific)
         {
-            if (!split_scientific(value, precision, parts))
-                return false;
+            digits.expand(value, NoLimit, precision + 2);
+            digits.round(precision + 1);
         }
         else
         {
-            parts.m_exponent = 0;
-            if (!split_value(value, precision, parts.m_integer_part, parts.m_fraction_part))
-                return false;
+            digits.expand(value, precision + 1, NoLimit);
+            digits.round(digits.point() + precision);
         }
 
-        // Fraction digits, most significant first.
-        char fraction[MaxFractionDigits];
-        std::uint64_t f = parts.m_fraction_part;
-        for (int i = precision - 1; i >= 0; --i)
-        {
-            fraction[i] = static_cast<char>('0' + f % 10);
-            f /= 10;
-        }
+        // Style f: the digits before the point, "0" below 1; style e: one digit.
+        const int point = digits.point();
+        const int integer_length = scientific || point <= 0 ? 1 : point;
+        const int first_fraction_digit = scientific ? 1 : point;
+        const bool grouped = (flags & FlagQuote) && !scientific;
+        const int separator_count = grouped ? (integer_length - 1) / 3 : 0;
 
         int fraction_length = precision;
         if (strip_zeros)
         {
-            while (fraction_length > 0 && fraction[fraction_length - 1] == '0')
+            while (fraction_length > 0 && digits.digit(first_fraction_digit + fraction_length - 1) == '0')
                 --fraction_length;
         }
 
-        char integer[MaxIntegerDigits];
-        const int integer_length =
-            convert_digits(parts.m_integer_part, 10, flags & (FlagQuote | FlagUpper), integer);
+        const bool decimal_point = fraction_length > 0 || (flags & FlagAlt);
 
-        const bool point = fraction_length > 0 || (flags & FlagAlt);
-
-        // "e+04": the letter, a sign and exactly two digits.
-        char exponent[4];
+        // "e+04", "e-308": the letter, a sign and at least two digits.
+        char exponent[8];
         int exponent_length = 0;
         if (scientific)
         {
-            const int e = parts.m_exponent < 0 ? -parts.m_exponent : parts.m_exponent;
-            exponent[0] = (flags & FlagUpper) ? 'E' : 'e';
-            exponent[1] = parts.m_exponent < 0 ? '-' : '+';
-            exponent[2] = static_cast<char>('0' + e / 10);
-            exponent[3] = static_cast<char>('0' + e % 10);
-            exponent_length = 4;
+            const int e = digits.is_zero() ? 0 : point - 1;
+            exponent[exponent_length++] = (flags & FlagUpper) ? 'E' : 'e';
+            exponent[exponent_length++] = e < 0 ? '-' : '+';
+
+            char reversed[6];
+            int count = 0;
+            for (int magnitude = e < 0 ? -e : e; magnitude != 0 || count < 2; magnitude /= 10)
+                reversed[count++] = static_cast<char>('0' + magnitude % 10);
+            while (count > 0)
+                exponent[exponent_length++] = reversed[--count];
         }
 
         const char sign = get_sign(negative, flags);
         const int length =
-            (sign != '\0' ? 1 : 0) + integer_length + (point ? 1 : 0) + fraction_length + exponent_length;
+            (sign != '\0' ? 1 : 0) + integer_length + separator_count +
+            (decimal_point ? 1 : 0) + fraction_length + exponent_length;
         const int padding = width > length ? width - length : 0;
         const bool zero_padded = (flags & FlagZero) && !(flags & FlagMinus);
 
@@ -489,19 +586,23 @@ namespace
         if (zero_padded)
             out.pad('0', padding);
 
-        for (int i = integer_length - 1; i >= 0; --i)
-            out.put(integer[i]);
+        for (int i = 0; i < integer_length; ++i)
+        {
+            if (grouped && i > 0 && (integer_length - i) % 3 == 0)
+                out.put(',');
+            out.put(scientific || point > 0 ? digits.digit(i) : '0');
+        }
 
-        if (point)
+        if (decimal_point)
             out.put('.');
 
-        out.put(fraction, static_cast<std::size_t>(fraction_length));
+        for (int i = 0; i < fraction_length; ++i)
+            out.put(digits.digit(first_fraction_digit + i));
+
         out.put(exponent, static_cast<std::size_t>(exponent_length));
 
         if (flags & FlagMinus)
             out.pad(' ', padding);
-
-        return true;
     }
 
     std::uintmax_t read_unsigned(va_list& args, const Length length)
@@ -725,7 +826,7 @@ int portable_vsnprintf(char* buffer, const std::size_t size, const char* format,
                 const long double value =
                     length == Length::LongDouble ? va_arg(ap, long double) : va_arg(ap, double);
                 const char style = conversion == 'a' ? 'f' : conversion == 'A' ? 'F' : conversion;
-                overflow = !fmtflt(out, value, width, precision, flags, style);
+                fmtflt(out, value, width, precision, flags, style);
             }
             break;
 

@@ -9,9 +9,9 @@ namespace foundation
 // The system's own printf-style formatter, so that texts are the same on every platform.
 // Writes at most size - 1 characters and a terminating zero (nothing when buffer is null
 // or size is 0) and returns the length of the complete output, even when it was cut.
-// Returns -1 with errno set to EOVERFLOW when a width, a precision or a floating-point
-// value overflows, or to ERANGE when the output exceeds 2147483646 characters; the
-// buffer then holds what was formatted so far.
+// Floating-point values print their exact decimal digits, whatever their size. Returns -1
+// with errno set to EOVERFLOW when a width or a precision overflows, or to ERANGE when the
+// output exceeds 2147483646 characters; the buffer then holds what was formatted so far.
 int portable_vsnprintf(char* buffer, const std::size_t size, const char* format, va_list args);
 
 int portable_snprintf(char* buffer, const std::size_t size, const char* format, ...)

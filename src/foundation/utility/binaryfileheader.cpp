@@ -66,12 +66,13 @@ std::uint16_t open_versioned_binary_file(
 void create_compressed_binary_file(
     BufferedFile&                                   file,
     const std::string&                              filename,
+    const int                                       fd,
     const char*                                     signature,
     const std::uint16_t                             version,
     const std::size_t                               block_size,
     std::unique_ptr<LZ4CompressedWriterAdapter>&    writer)
 {
-    if (!file.open(filename.c_str(), BufferedFile::Binary, BufferedFile::Write))
+    if (!file.open(filename.c_str(), BufferedFile::Binary, BufferedFile::Write, BufferedFile::DefaultBufferSize, fd))
         throw ExceptionIOError(file.get_open_problem().c_str());
 
     checked_write(file, signature, std::strlen(signature));

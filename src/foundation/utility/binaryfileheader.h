@@ -36,11 +36,13 @@ std::uint16_t open_versioned_binary_file(
     const char*         format);
 
 // The writers' side of a versioned file whose body is LZ4-compressed: opens the file
-// for binary writing (ExceptionIOError when it cannot be opened), writes the signature
-// and the version, and starts the body in blocks of block_size bytes.
+// for binary writing (ExceptionIOError when it cannot be opened), or writes to fd, the
+// open descriptor of a new file that filename names (BufferedFile::open() takes it),
+// writes the signature and the version, and starts the body in blocks of block_size bytes.
 void create_compressed_binary_file(
     BufferedFile&                                   file,
     const std::string&                              filename,
+    const int                                       fd,
     const char*                                     signature,
     const std::uint16_t                             version,
     const std::size_t                               block_size,

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -39,10 +40,12 @@ bool BufferedFile::open(
     const char*         path,
     const FileType      type,
     const FileMode      mode,
-    const std::size_t   buffer_size)
+    const std::size_t   buffer_size,
+    const int           fd)
 {
     assert(!is_open());
     assert(buffer_size > 0);
+    assert(fd < 0 || mode == Write);
 
     char mode_string[3];
     mode_string[0] = mode == Write ? 'w' : 'r';
@@ -52,8 +55,12 @@ bool BufferedFile::open(
     m_open_problem.clear();
     if (mode == Read)
         m_file = open_regular_file(path, O_RDONLY, mode_string, m_open_problem);
-    else if ((m_file = std::fopen(path, mode_string)) == nullptr)
+    else if ((m_file = fd >= 0 ? fdopen(fd, mode_string) : std::fopen(path, mode_string)) == nullptr)
+    {
         m_open_problem = std::error_code(errno, std::generic_category()).message();
+        if (fd >= 0)
+            ::close(fd);
+    }
 
     if (m_file == nullptr)
         return false;

@@ -40,12 +40,15 @@ class BufferedFile
     // Flushes pending bytes in write mode, then closes.
     ~BufferedFile();
 
-    // Write mode creates or truncates the file. Only called on a closed file.
+    // Write mode creates or truncates the file, or, given the open descriptor of a new file,
+    // writes to it, which the path then names: the file takes the descriptor, and closes it
+    // when the open fails. Only called on a closed file.
     bool open(
         const char*         path,
         const FileType      type,
         const FileMode      mode,
-        const std::size_t   buffer_size = DefaultBufferSize);
+        const std::size_t   buffer_size = DefaultBufferSize,
+        const int           fd = -1);
 
     // Why the last open() failed.
     const std::string& get_open_problem() const

@@ -155,9 +155,24 @@ void check_replaceable(const char* path)
         throw ExceptionIOError("it exists and is not a regular file");
 }
 
+int create_new_file(const int folder, const char* name, const mode_t mode)
+{
+    return ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
 bool copy_regular_file(const char* source, const char* destination, std::string& problem)
 {
-    const FileDescriptor input(::open(source, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    return copy_regular_file(AT_FDCWD, source, AT_FDCWD, destination, problem);
+}
+
+bool copy_regular_file(
+    const int       source_folder,
+    const char*     source,
+    const int       destination_folder,
+    const char*     destination,
+    std::string&    problem)
+{
+    const FileDescriptor input(::openat(source_folder, source, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (input.get() < 0)
     {
         problem = system_reason();
@@ -171,7 +186,7 @@ bool copy_regular_file(const char* source, const char* destination, std::string&
         return false;
     }
 
-    FileDescriptor output(::open(destination, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 0777));
+    FileDescriptor output(create_new_file(destination_folder, destination, status.st_mode & 0777));
     if (output.get() < 0)
     {
         problem = system_reason();
@@ -182,7 +197,7 @@ bool copy_regular_file(const char* source, const char* destination, std::string&
     if (!copy_content(input.get(), output.get()) || ::close(output.release()) != 0)
     {
         problem = system_reason();
-        ::unlink(destination);
+        ::unlinkat(destination_folder, destination, 0);
         return false;
     }
 

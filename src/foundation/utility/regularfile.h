@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,12 +27,23 @@ bool is_regular_or_missing(const char* path, std::string& problem);
 // followed) is there. A device, a pipe or a folder is never replaced.
 void check_replaceable(const char* path);
 
+// Creates, for writing, a new file of that name in the open folder (AT_FDCWD: the current
+// one): nothing may be there, not even a link. -1, errno set, when it cannot.
+int create_new_file(const int folder, const char* name, const mode_t mode = 0666);
+
 // Copies the regular file at source, looked at as open_regular_file() does, into a new
-// file at destination (nothing may be there), with the source's permissions. Where the
-// system's copy call refuses the pair of files (they lie on different file systems), the
-// content is read and written. False, with the reason in problem and nothing left at
-// destination, when the copy fails.
+// file at destination (created as create_new_file() does), with the source's permissions.
+// Where the system's copy call refuses the pair of files (they lie on different file
+// systems), the content is read and written. False, with the reason in problem and
+// nothing left at destination, when the copy fails. The paths are relative to the open
+// folders given (AT_FDCWD: the current one).
 bool copy_regular_file(const char* source, const char* destination, std::string& problem);
+bool copy_regular_file(
+    const int       source_folder,
+    const char*     source,
+    const int       destination_folder,
+    const char*     destination,
+    std::string&    problem);
 
 // Reads what is left of the open file, from its offset, into content; false, errno set,
 // when a read fails.

@@ -1,5 +1,6 @@
 #include "foundation/utility/zip.h"
 
+#include "foundation/core/concepts/noncopyable.h"
 #include "foundation/platform/filedescriptor.h"
 #include "foundation/platform/folderentries.h"
 #include "foundation/platform/ownfolder.h"
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -29,6 +31,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace bf = boost::filesystem;
 
@@ -38,6 +41,9 @@ namespace foundation
 namespace
 {
     constexpr std::size_t ChunkSize = 4096;
+
+    // Files are deflated in segments of that many bytes.
+    constexpr std::size_t SegmentSize = std::size_t(1) << 20;
 
     std::string make_message(const char* message, const int error_code)
     {
@@ -296,9 +302,10 @@ namespace
 
     // The most that an entry may expand: its declared size is at most this many times
     // its compressed size, and all entries together at most this many times the
-    // archive's size. Deflate reaches about 1000; what the packer writes stays below 15
+    // archive's size, but for the allowance that unzip() is given. Deflate reaches about
+    // 1000, on images of one colour or deeply indented text; most files stay below 15
     // (project files about 3, OBJ files 3 to 14, binary meshes 2 to 9, EXR and PNG
-    // images 1 to 3).
+    // images 1 to 3), and the packer stores a part of those that would go further.
     constexpr std::uint64_t MaxExpansionRatio = 100;
 
     // The entry name, cut to its first 80 bytes when longer, fit for a message.
@@ -403,16 +410,34 @@ namespace
         return offset;
     }
 
-    void check_entry_size(const std::string& name, const unz_file_info64& info)
+    // An entry that expands more than MaxExpansionRatio times takes what it expands beyond
+    // that from the allowance that the entries before it left.
+    void check_entry_size(
+        const std::string&      name,
+        const unz_file_info64&  info,
+        const std::uint64_t     allowance,
+        std::uint64_t&          allowance_left)
     {
-        if (info.uncompressed_size / MaxExpansionRatio > info.compressed_size ||
-            (info.compressed_size == 0 && info.uncompressed_size > 0))
+        if (info.uncompressed_size / MaxExpansionRatio <= info.compressed_size &&
+            (info.compressed_size > 0 || info.uncompressed_size == 0))
+            return;
+
+        // No overflow: the compressed size is below a hundredth of the declared one.
+        const std::uint64_t excess = info.uncompressed_size - info.compressed_size * MaxExpansionRatio;
+        if (excess <= allowance_left)
         {
-            throw ZipException(
-                ("refusing to unpack entry " + name + ": its " + std::to_string(info.uncompressed_size) +
-                 " bytes are more than " + std::to_string(MaxExpansionRatio) + " times its " +
-                 std::to_string(info.compressed_size) + " compressed bytes").c_str());
+            allowance_left -= excess;
+            return;
         }
+
+        throw ZipException(
+            ("refusing to unpack entry " + name + ": its " + std::to_string(info.uncompressed_size) +
+             " bytes are more than " + std::to_string(MaxExpansionRatio) + " times its " +
+             std::to_string(info.compressed_size) + " compressed bytes" +
+             (allowance > 0
+                 ? ", and its entries would expand the archive more than " + std::to_string(MaxExpansionRatio) +
+                   " times by more than the " + pretty_size(allowance) + " allowed"
+                 : std::string())).c_str());
     }
 
     // Entries that share compressed bytes would each unpack them again: the ratio to the
@@ -443,9 +468,11 @@ namespace
     void check_archive(
         const UnzipHandle&      archive,
         const std::uint64_t     archive_size,
+        const std::uint64_t     expansion_allowance,
         const bf::path&         target,
         const int               target_fd)
     {
+        std::uint64_t allowance_left = expansion_allowance;
         const std::size_t target_length = bf::absolute(target).string().size();
         std::set<std::string> keys;
         // The entries' folders, below the root that stands for the target.
@@ -496,7 +523,7 @@ namespace
                 parent = folders.insert(parent, key.substr(begin, end - begin));
 
             check_entry_method(name, static_cast<int>(info.compression_method), (info.flag & 1) != 0);
-            check_entry_size(name, info);
+            check_entry_size(name, info, expansion_allowance, allowance_left);
 
             if (info.compressed_size > 0)
             {
@@ -511,12 +538,13 @@ namespace
             }
 
             // Only read once the data ranges are checked, when it is at most about 100 times
-            // the archive's size.
+            // the archive's size and the allowance.
             total_size += info.uncompressed_size;
         });
 
-        // Each entry is at most 100 times its data, and no two entries share data that lies
-        // in the archive: all together are at most 100 times the archive's size.
+        // Each entry is at most 100 times its data but for the allowance, and no two entries
+        // share data that lies in the archive: all together are at most 100 times the
+        // archive's size and the allowance.
         check_data_ranges(ranges);
 
         struct statvfs fs;
@@ -903,6 +931,7 @@ namespace
     void do_unzip(
         const std::string&      zip_filename,
         const bf::path&         target,
+        const std::uint64_t     expansion_allowance,
         CreatedPaths&           created)
     {
         // Everything is written under this descriptor: a symbolic link inside the target,
@@ -914,7 +943,7 @@ namespace
 
         // Once the names are checked, each is created exactly as it reads: what failure
         // removes is what was written.
-        check_archive(archive, get_file_size(zip_filename), target, target_directory.get());
+        check_archive(archive, get_file_size(zip_filename), expansion_allowance, target, target_directory.get());
 
         visit_entries(archive, [&](const std::string& name, const unz_file_info64& info)
         {
@@ -954,15 +983,234 @@ namespace
         }
     }
 
+    // Deflates a file into the entry open in raw mode in an archive, to a hundredth of its
+    // size at least: as unzip() takes it. The file goes in segments. The first is deflated
+    // in memory and kept when it stays within the ratio; each later one is deflated as it
+    // comes when the entry so far leaves it room to deflate to nothing. Otherwise, from
+    // the stream before it, the segment has as large a part stored as the entry needs and
+    // the rest deflated: what compresses about 1000 times (an image of one colour) becomes
+    // 1 % of its size, and the files of most projects are deflated as a whole.
+    class EntryDeflater
+      : public NonCopyable
+    {
+      public:
+        EntryDeflater(zipFile archive, const std::string& source)
+          : m_archive(archive)
+          , m_source(source)
+        {
+            // As the zip library deflates.
+            if (deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                throw ZipException(("zlib error while compressing file " + source).c_str());
+        }
+
+        ~EntryDeflater()
+        {
+            deflateEnd(&m_stream);
+        }
+
+        void add_segment(const unsigned char* bytes, const std::size_t size, const bool last)
+        {
+            const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+
+            if (m_input_size == 0)
+            {
+                m_first_output.clear();
+                deflate_bytes(bytes, size, flush, &m_first_output);
+
+                if (m_stream.total_out * MaxExpansionRatio >= size)
+                    write(m_first_output.data(), m_first_output.size());
+                else
+                {
+                    deflateReset(&m_stream);
+                    deflate_with_stored_part(bytes, size, flush);
+                }
+            }
+            else if (m_stream.total_out * MaxExpansionRatio >= m_input_size + size)
+                deflate_bytes(bytes, size, flush);
+            else deflate_with_stored_part(bytes, size, flush);
+
+            m_input_size += size;
+            m_crc = crc32(m_crc, bytes, static_cast<uInt>(size));
+        }
+
+        // Once the last segment was added.
+        void close_entry()
+        {
+            assert(m_stream.total_out * MaxExpansionRatio >= m_input_size);
+
+            const int result = zipCloseFileInZipRaw64(m_archive, m_input_size, m_crc);
+            if (result != ZIP_OK)
+                throw ZipException(make_message("error while closing file in zip", result).c_str());
+        }
+
+      private:
+        zipFile                     m_archive;
+        const std::string           m_source;
+        z_stream                    m_stream = {};
+        std::uint64_t               m_input_size = 0;
+        uLong                       m_crc = crc32(0, nullptr, 0);
+        std::vector<unsigned char>  m_first_output;
+
+        void write(const unsigned char* bytes, const std::size_t size)
+        {
+            if (size == 0)
+                return;
+
+            const int result = zipWriteInFileInZip(m_archive, bytes, static_cast<unsigned int>(size));
+            if (result < 0)
+                throw ZipException(make_message("error while writing to zip", result).c_str());
+        }
+
+        // The output goes to the archive, or into memory when given.
+        void deflate_bytes(
+            const unsigned char*        bytes,
+            const std::size_t           size,
+            const int                   flush,
+            std::vector<unsigned char>* memory = nullptr)
+        {
+            m_stream.next_in = const_cast<unsigned char*>(bytes);
+            m_stream.avail_in = static_cast<uInt>(size);
+
+            unsigned char output[ChunkSize];
+            do
+            {
+                m_stream.next_out = output;
+                m_stream.avail_out = ChunkSize;
+
+                if (deflate(&m_stream, flush) == Z_STREAM_ERROR)
+                    throw ZipException(("zlib error while compressing file " + m_source).c_str());
+
+                const std::size_t count = ChunkSize - m_stream.avail_out;
+                if (memory != nullptr)
+                    memory->insert(memory->end(), output, output + count);
+                else write(output, count);
+            } while (m_stream.avail_out == 0);
+        }
+
+        // The data given so far is deflated at the former level first.
+        void set_level(const int level)
+        {
+            unsigned char output[ChunkSize];
+            int status;
+            do
+            {
+                m_stream.next_out = output;
+                m_stream.avail_out = ChunkSize;
+                status = deflateParams(&m_stream, level, Z_DEFAULT_STRATEGY);
+                write(output, ChunkSize - m_stream.avail_out);
+            } while (status == Z_BUF_ERROR);
+
+            if (status != Z_OK)
+                throw ZipException(("zlib error while compressing file " + m_source).c_str());
+        }
+
+        // Stores the segment's first bytes, as many as keep the entry within the ratio even
+        // when the rest deflates to nothing, and deflates the rest.
+        void deflate_with_stored_part(const unsigned char* bytes, const std::size_t size, const int flush)
+        {
+            const std::uint64_t needed = (m_input_size + size + MaxExpansionRatio - 1) / MaxExpansionRatio;
+            const std::size_t stored = static_cast<std::size_t>(std::min<std::uint64_t>(size, needed - m_stream.total_out));
+
+            set_level(0);
+            deflate_bytes(bytes, stored, Z_NO_FLUSH);
+            set_level(Z_DEFAULT_COMPRESSION);
+            deflate_bytes(bytes + stored, size - stored, flush);
+        }
+    };
+
+    // Reads what the buffer holds, less at the end of the file.
+    std::size_t read_segment(std::FILE* input, std::vector<unsigned char>& buffer, const bf::path& source)
+    {
+        const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), input);
+        if (count < buffer.size() && std::ferror(input))
+            throw ZipException(("error while reading file " + source.string()).c_str());
+        return count;
+    }
+
+    // The relative names of the regular files below the open folder, whose path is
+    // directory; throws, naming it, for an entry that is neither a regular file nor a
+    // folder, a link among them, and for a file that takes the name of the mark.
+    std::set<std::string> list_packed_files(const int folder, const std::string& directory)
+    {
+        std::set<std::string> files;
+        std::string refused;
+
+        std::string path;
+        const bool whole =
+            foundation::visit_entries(
+                folder,
+                path,
+                [&](const std::string& entry, const struct stat& status)
+                {
+                    const std::string name = entry.substr(1);
+                    if (S_ISREG(status.st_mode))
+                        files.insert(name);
+                    else if (!S_ISDIR(status.st_mode) && refused.empty())
+                        refused = name;
+                });
+
+        if (!whole)
+            throw ZipException(("refusing to pack " + directory + ": a folder below it could not be read").c_str());
+
+        if (!refused.empty())
+        {
+            throw ZipException(
+                ("refusing to pack " + (bf::path(directory) / refused).string() +
+                 ": it is a link or another kind of file than a regular file or a folder").c_str());
+        }
+
+        // An archive that unzip() would refuse is not made.
+        for (const std::string& name : files)
+        {
+            if (takes_own_folder_mark(name))
+            {
+                throw ZipException(
+                    ("refusing to pack " + (bf::path(directory) / name).string() +
+                     ": it takes the name of the mark that the program keeps in folders of its own").c_str());
+            }
+        }
+
+        return files;
+    }
+
+    // The regular file of that relative name below the folder, opened for reading from its
+    // folder, never through a link, with its status; throws naming it when it cannot be.
+    FilePtr open_packed_file(ParentFolders& folders, const bf::path& directory, const std::string& name, struct stat& status)
+    {
+        const bf::path source = directory / name;
+        const int folder = folders.open(name);
+
+        FileDescriptor fd(
+            folder < 0 ? -1 : ::openat(folder, bf::path(name).filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (fd.get() < 0)
+            throw ZipException(with_system_reason("can't open file " + source.string()).c_str());
+
+        if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+            throw ZipException(("refusing to pack " + source.string() + ": it is no longer a regular file").c_str());
+
+        FilePtr file(fdopen(fd.get(), "rb"));
+        if (!file)
+            throw ZipException(with_system_reason("can't open file " + source.string()).c_str());
+        fd.release();
+
+        return file;
+    }
+
     void add_file_to_zip(
-        zipFile             archive,
-        const bf::path&     directory,
-        const std::string&  name)
+        zipFile                     archive,
+        ParentFolders&              folders,
+        const bf::path&             directory,
+        const std::string&          name,
+        std::vector<unsigned char>& segment,
+        std::vector<unsigned char>& next_segment)
     {
         const bf::path source = directory / name;
 
+        struct stat status;
+        FilePtr input(open_packed_file(folders, directory, name, status));
+
         // Entry date in local calendar time.
-        const std::time_t time = bf::last_write_time(source);
+        const std::time_t time = status.st_mtime;
         std::tm local;
         localtime_r(&time, &local);
 
@@ -974,42 +1222,86 @@ namespace
         info.tmz_date.tm_mon = local.tm_mon;
         info.tmz_date.tm_year = local.tm_year;
 
-        if (zipOpenNewFileInZip(
+        // Raw: the data is deflated here.
+        if (zipOpenNewFileInZip2(
                 archive, name.c_str(), &info,
                 nullptr, 0, nullptr, 0, nullptr,
-                Z_DEFLATED, Z_DEFAULT_COMPRESSION) != ZIP_OK)
+                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1) != ZIP_OK)
             throw ZipException(("error while opening " + name + " in zipfile").c_str());
 
-        FilePtr input(std::fopen(source.string().c_str(), "rb"));
-        if (!input)
-            throw ZipException(("can't open file " + source.string()).c_str());
+        EntryDeflater deflater(archive, source.string());
 
-        char buffer[ChunkSize];
-
+        // A segment is the last when the next is empty.
+        std::size_t size = read_segment(input.get(), segment, source);
         while (true)
         {
-            const std::size_t count = std::fread(buffer, 1, ChunkSize, input.get());
+            const std::size_t next_size = size == segment.size() ? read_segment(input.get(), next_segment, source) : 0;
+            deflater.add_segment(segment.data(), size, next_size == 0);
 
-            if (count > 0)
-            {
-                const int result = zipWriteInFileInZip(archive, buffer, static_cast<unsigned int>(count));
-                if (result < 0)
-                    throw ZipException(make_message("error while writing to zip", result).c_str());
-            }
-
-            if (count < ChunkSize)
-            {
-                if (std::ferror(input.get()))
-                    throw ZipException(("error while reading file " + source.string()).c_str());
+            if (next_size == 0)
                 break;
-            }
+
+            segment.swap(next_segment);
+            size = next_size;
         }
 
         input.reset();
 
-        const int result = zipCloseFileInZip(archive);
-        if (result != ZIP_OK)
-            throw ZipException(make_message("error while closing file in zip", result).c_str());
+        deflater.close_entry();
+    }
+
+    // The zip library's stdio functions, opening a stream of the descriptor that the
+    // opaque value points to.
+    voidpf open_archive_descriptor(voidpf opaque, const void* /*filename*/, int /*mode*/)
+    {
+        const int fd = ::dup(*static_cast<const int*>(opaque));
+        std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+        if (file == nullptr && fd >= 0)
+            ::close(fd);
+        return file;
+    }
+
+    // Packs the files, listed by list_packed_files(), into the archive that the open
+    // descriptor writes.
+    void pack(
+        const int                       archive_fd,
+        const std::string&              zip_filename,
+        const int                       folder,
+        const std::string&              directory,
+        const std::set<std::string>&    files)
+    {
+        int fd = archive_fd;
+        zlib_filefunc64_def functions;
+        fill_fopen64_filefunc(&functions);
+        functions.zopen64_file = open_archive_descriptor;
+        functions.opaque = &fd;
+
+        zipFile archive = zipOpen2_64(zip_filename.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+        if (archive == nullptr)
+            throw ZipException(("can't open file " + zip_filename).c_str());
+
+        ParentFolders folders(folder, FolderMaking::None);
+
+        // The segments in which files are deflated.
+        std::vector<unsigned char> segment(SegmentSize);
+        std::vector<unsigned char> next_segment(SegmentSize);
+
+        try
+        {
+            for (const std::string& name : files)
+                report_as_zip_exception([&] { add_file_to_zip(archive, folders, directory, name, segment, next_segment); });
+
+            const int result = zipClose(archive, nullptr);
+            archive = nullptr;
+            if (result != ZIP_OK)
+                throw ZipException(make_message("error while closing zipfile", result).c_str());
+        }
+        catch (...)
+        {
+            if (archive != nullptr)
+                zipClose(archive, nullptr);
+            throw;
+        }
     }
 }
 
@@ -1025,47 +1317,36 @@ ZipException::ZipException(const char* message, const int error_code)
 
 void zip(const std::string& zip_filename, const std::string& directory)
 {
-    const std::set<std::string> files =
-        report_as_zip_exception([&directory] { return recursive_ls(directory); });
+    const FileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        throw ZipException(with_system_reason("can't open folder " + directory).c_str());
 
-    // An archive that unzip() would refuse is not made.
-    for (const std::string& name : files)
-    {
-        if (takes_own_folder_mark(name))
-        {
-            throw ZipException(
-                ("refusing to pack " + (bf::path(directory) / name).string() +
-                 ": it takes the name of the mark that the program keeps in folders of its own").c_str());
-        }
-    }
+    const std::set<std::string> files = list_packed_files(folder.get(), directory);
 
-    zipFile archive = zipOpen(zip_filename.c_str(), APPEND_STATUS_CREATE);
-    if (archive == nullptr)
-        throw ZipException(("can't open file " + zip_filename).c_str());
+    const FileDescriptor archive(::open(zip_filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (archive.get() < 0)
+        throw ZipException(with_system_reason("can't open file " + zip_filename).c_str());
 
     try
     {
-        for (const std::string& name : files)
-            report_as_zip_exception([&] { add_file_to_zip(archive, directory, name); });
-
-        const int result = zipClose(archive, nullptr);
-        archive = nullptr;
-        if (result != ZIP_OK)
-            throw ZipException(make_message("error while closing zipfile", result).c_str());
+        pack(archive.get(), zip_filename, folder.get(), directory, files);
     }
     catch (...)
     {
-        if (archive != nullptr)
-            zipClose(archive, nullptr);
-
         boost::system::error_code ec;
         bf::remove(zip_filename, ec);
-
         throw;
     }
 }
 
-void unzip(const std::string& zip_filename, const std::string& target_directory)
+std::set<std::string> zip(const int archive, const std::string& zip_filename, const int folder, const std::string& directory)
+{
+    const std::set<std::string> files = list_packed_files(folder, directory);
+    pack(archive, zip_filename, folder, directory, files);
+    return files;
+}
+
+void unzip(const std::string& zip_filename, const std::string& target_directory, const std::uint64_t expansion_allowance)
 {
     CreatedPaths created;
 
@@ -1073,7 +1354,7 @@ void unzip(const std::string& zip_filename, const std::string& target_directory)
     {
         report_as_zip_exception([&]
         {
-            do_unzip(zip_filename, target_directory, created);
+            do_unzip(zip_filename, target_directory, expansion_allowance, created);
         });
     }
     catch (...)

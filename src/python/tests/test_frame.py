@@ -1,7 +1,12 @@
 import copy
 import gc
 import os
+import re
+import shutil
+import subprocess
+import sys
 import tempfile
+import textwrap
 import unittest
 
 import lanterrow as lwr
@@ -137,6 +142,83 @@ class TestFrame(unittest.TestCase):
             self.assertIsNone(frame.archive(blocked))
             with self.assertRaises(RuntimeError):
                 frame.write_main_and_aov_images_to_multipart_exr(os.path.join(blocked, "m.exr"))
+
+
+# Archives a large frame into the folder of its first argument over and over, until killed.
+ARCHIVING = textwrap.dedent("""
+    import sys
+    import lanterrow as lwr
+    frame = lwr.Frame("beauty", {"resolution": "1024 1024"})
+    while True:
+        frame.archive(sys.argv[1])
+""")
+
+
+def temporaries(directory):
+    """The paths below the folder of the temporary files that image writers write."""
+    return [os.path.join(root, name) for root, _, names in os.walk(directory) for name in names if ".tmp." in name]
+
+
+class TestArchive(unittest.TestCase):
+    def kill_while_archiving(self, directory, user=None):
+        """Kills a process that archives into the folder while it writes an image: gives
+        the temporary files it leaves."""
+        keywords = {"preexec_fn": lambda: os.setuid(user)} if user is not None else {}
+        before = set(temporaries(directory))
+        for _ in range(20):
+            child = subprocess.Popen([sys.executable, "-c", ARCHIVING, directory], stderr=subprocess.DEVNULL, **keywords)
+            try:
+                while not set(temporaries(directory)) - before:
+                    self.assertIsNone(child.poll(), "the archiving process ended")
+            finally:
+                child.kill()
+                child.wait()
+            left = set(temporaries(directory)) - before
+            if left:
+                return left
+        self.fail("no kill left a temporary file")
+
+    def test_an_archive_removes_what_killed_archives_left_and_nothing_else(self):
+        # A studio killed while it autosaves left its temporary image in the folder for
+        # good. The next archive removes what archives killed there left, by the folders
+        # they made as their own: the user's files and folders of such names, copies of
+        # such a folder and another user's stay.
+        others = os.getuid() == 0
+        with tempfile.TemporaryDirectory() as directory:
+            # Shared with another user, as an installation's folder may be.
+            os.chmod(directory, 0o1777)
+            killed = self.kill_while_archiving(directory)
+
+            # Look-alikes of the user's, and a copy of the folder that the killed archive left.
+            looks = [os.path.join(directory, "autosave.20261230.120000.000.0123abcd.tmp.exr"),
+                     os.path.join(directory, ".autosave-0123abcd", "autosave.20261230.120000.000.exr")]
+            for path in looks:
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "wb") as file:
+                    file.write(b"the user's")
+            copied = os.path.join(directory, ".autosave-89abcdef")
+            shutil.copytree(os.path.dirname(next(iter(killed))), copied)
+            looks += [os.path.join(copied, name) for name in os.listdir(copied)]
+
+            # Another user's archive leaves what this user's killed archive left, and this
+            # user's leaves what another user's killed archive left.
+            theirs = set()
+            if others:
+                subprocess.run([sys.executable, "-c", "import lanterrow as lwr, sys\n"
+                                "assert lwr.Frame('beauty', {'resolution': '8 8'}).archive(sys.argv[1])", directory],
+                               check=True, preexec_fn=lambda: os.setuid(65534), stderr=subprocess.DEVNULL)
+                self.assertTrue(all(os.path.exists(path) for path in killed))
+                theirs = self.kill_while_archiving(directory, 65534)
+
+            path = small_frame().archive(directory)
+            self.assertIsNotNone(path)
+            self.assertEqual([path for path in killed if os.path.exists(path)], [])
+            self.assertEqual([path for path in looks + list(theirs) if not os.path.exists(path)], [])
+            self.assertEqual(sorted(set(temporaries(directory)) - set(looks)), sorted(theirs))
+            finished = re.compile(r"^autosave\.\d{8}\.\d{6}\.\d{3}\.exr$")
+            self.assertEqual(sorted(name for name in os.listdir(directory) if not finished.match(name)),
+                             sorted(set(os.path.relpath(path, directory).split(os.sep)[0] for path in looks + list(theirs))),
+                             os.listdir(directory))
 
 
 class TestImage(unittest.TestCase):

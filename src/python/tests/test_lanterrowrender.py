@@ -24,7 +24,7 @@ import zipfile
 import zlib
 
 import lanterrow as lwr
-from test_project import SCHEMA, silently
+from test_project import SCHEMA, recorded, silently
 from test_rendering import read_png
 from test_shaders import STDOSL
 
@@ -715,6 +715,39 @@ def leaf_archive(index):
 """ % (index, index / 300.0, index, index)
 
 
+def deflate(data):
+    """The data deflated, as zip archives hold it."""
+    compressor = zlib.compressobj(6, zlib.DEFLATED, -15)
+    return compressor.compress(data) + compressor.flush()
+
+
+def raw_archive(entries):
+    """The bytes of a zip archive of the entries (name, data) deflated, or (name, data, declared size) stored, as
+    they are given: an entry whose data is None points at the data of the entry before it."""
+    local, central, previous, deflated = b"", b"", None, {}
+    for entry in entries:
+        name, data = entry[0].encode(), entry[1]
+        if data is None:
+            offset, method, crc, payload, size = previous
+        else:
+            if len(entry) == 2 and data not in deflated:
+                deflated[data] = deflate(data)
+            method, payload, size = (0, data, entry[2]) if len(entry) > 2 else (8, deflated[data], len(data))
+            offset, crc = len(local), zlib.crc32(data)
+            local += struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, method, 0, 0x21, crc, len(payload), size,
+                                 len(name), 0) + name + payload
+            previous = (offset, method, crc, payload, size)
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, method, 0, 0x21, crc, len(payload), size,
+                               len(name), 0, 0, 0, 0, 0, offset) + name
+    return local + central + struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, len(entries), len(entries), len(central),
+                                         len(local), 0)
+
+
+def flat_tga(width, height):
+    """An uncompressed TGA image of one colour: it deflates about a thousand times."""
+    return struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 24, 0) + bytes([40, 120, 200]) * (width * height)
+
+
 def limit_memory():
     # Address space, as `ulimit -v`: a file that makes the renderer allocate what it
     # claims fails here instead of taking the machine's memory.
@@ -1253,31 +1286,47 @@ class TestHostileFiles(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(directory)), ["out.depth.exr", "out.png", "outside", "project"])
             self.assertEqual(sorted(os.listdir(folder)), ["packed.lanterrowz", "packed.unpacked"])
 
-    def test_each_damaged_or_hostile_packed_project_ends_with_its_message_and_writes_nothing(self):
-        def sharing_archive(path, project):
-            """The project file, and 50 central directory entries that all point at one honest entry's data."""
-            data = random.Random(1).randbytes(1 << 18)
-            compressor = zlib.compressobj(6, zlib.DEFLATED, -15)
-            deflated = compressor.compress(data) + compressor.flush()
-            entries = []
-            with open(path, "wb") as f:
-                for name, payload, raw in [(os.path.basename(path)[:-1], None, project.encode()), ("m0000.bin", deflated, data)]:
-                    if payload is None:
-                        c = zlib.compressobj(6, zlib.DEFLATED, -15)
-                        payload = c.compress(raw) + c.flush()
-                    offset = f.tell()
-                    f.write(struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, 8, 0, 0, zlib.crc32(raw), len(payload), len(raw),
-                                        len(name), 0) + name.encode() + payload)
-                    entries.append((name, zlib.crc32(raw), len(payload), len(raw), offset))
-                shared = entries.pop()
-                entries += [("m%04d.bin" % i,) + shared[1:] for i in range(50)]
-                directory_offset = f.tell()
-                for name, crc, packed_size, size, offset in entries:
-                    f.write(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, 8, 0, 0, crc, packed_size, size,
-                                        len(name), 0, 0, 0, 0, 0, offset) + name.encode())
-                f.write(struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, len(entries), len(entries),
-                                    f.tell() - directory_offset, directory_offset, 0))
+    def test_packed_projects_of_files_that_deflate_a_thousand_times_open_and_render_through_archive_assemblies(self):
+        # Pack As writes them to open wherever they are named; the same deflated whole, as earlier versions
+        # wrote them, opens as the project that the user opens, and is refused as an archive assembly's file.
+        image = flat_tga(1024, 1024)
+        with tempfile.TemporaryDirectory() as directory:
+            for name, data in (("quad.obj", QUAD), ("flat.tga", image)):
+                with open(os.path.join(directory, name), "wb") as f:
+                    f.write(data.encode() if isinstance(data, str) else data)
+            # A project file of 240 nested parameter groups is deeply indented text.
+            for name, texture, use, depth in (("textured", "flat.tga", "disk", 0), ("nested", "none.png", "none", 240)):
+                source = os.path.join(directory, name + ".lanterrow")
+                with open(source, "w") as f:
+                    f.write(hostile_project(texture, use))
+                project = silently(lambda: lwr.ProjectFileReader().read(source, SCHEMA))
+                if depth > 0:
+                    project.configurations()["interactive"].insert_path(".".join(["group"] * depth) + ".value", 1)
+                self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project, os.path.join(directory, name + ".lanterrowz"))))
+            with zipfile.ZipFile(os.path.join(directory, "elsewhere.lanterrowz"), "w", zipfile.ZIP_DEFLATED) as archive:
+                archive.writestr("elsewhere.lanterrow", hostile_project("flat.tga", "disk"))
+                archive.writestr("quad.obj", QUAD)
+                archive.writestr("flat.tga", image)
+                compressed = archive.getinfo("flat.tga").compress_size
 
+            for name, in_archive in (("textured", ""), ("nested", ""), ("elsewhere", "refusing to unpack entry flat.tga: its "
+                                     "%d bytes are more than 100 times its %d compressed bytes." % (len(image), compressed))):
+                with self.subTest(archive=name):
+                    packed = os.path.join(directory, name + ".lanterrowz")
+                    with zipfile.ZipFile(packed) as archive:
+                        expansions = [info.file_size / max(info.compress_size, 1) for info in archive.infolist()]
+                    self.assertEqual(max(expansions) <= 100, in_archive == "", expansions)
+                    read, messages = recorded(lambda: lwr.ProjectFileReader().read(packed, SCHEMA))
+                    self.assertIsNotNone(read, messages)
+
+                    scene = os.path.join(directory, "scene.lanterrow")
+                    with open(scene, "w") as f:
+                        f.write(archive_project(name + ".lanterrowz"))
+                    outcome = run([scene, "-o", os.path.join(directory, "out.png")], timeout=120, preexec_fn=limit_memory)
+                    self.assertEqual(outcome.returncode, 1 if in_archive else 0, outcome.stderr)
+                    self.assertIn(in_archive, outcome.stderr)
+
+    def test_each_damaged_or_hostile_packed_project_ends_with_its_message_and_writes_nothing(self):
         def zip_bytes(entries):
             with tempfile.TemporaryFile() as f:
                 with zipfile.ZipFile(f, "w", zipfile.ZIP_DEFLATED) as archive:
@@ -1294,9 +1343,23 @@ class TestHostileFiles(unittest.TestCase):
         project = hostile_project("none.png", "none")
         whole = zip_bytes([("scene.lanterrow", project), ("quad.obj", QUAD * 50)])
         mark = ".lanterrow-own-folder"
+        # The project file, and 50 central directory entries that all point at one honest entry's data.
+        sharing = raw_archive([("scene.lanterrow", project.encode())] + [("m%04d.bin" % i, random.Random(1).randbytes(1 << 18)
+                                                                          if i == 0 else None) for i in range(50)])
+        # Entries of one colour that deflate about 1000 times, or one that declares 4 GB in 10 bytes: beyond
+        # 100 times their compressed sizes, what the user opens may expand by 256 MB in all.
+        zeros = bytes(4 << 20)
+        deflated = len(deflate(zeros))
+        beyond = " bytes are more than 100 times its %d compressed bytes, and its entries would expand the archive more " \
+                 "than 100 times by more than the 256.0 MB allowed."
+        flat = raw_archive([("scene.lanterrow", project.encode())] + [("zeros%d.bin" % i, zeros) for i in range(80)])
+        declared = raw_archive([("scene.lanterrow", project.encode()), ("zeros.bin", bytes(10), 0xFFFFFFFF)])
         cases = [
-            # (the archive's bytes, or None for the archive of shared data; the message after its path)
-            (None, ": refusing to unpack archive whose entries m0000.bin and m0001.bin share compressed data."),
+            # (the archive's bytes; the message after its path)
+            (sharing, ": refusing to unpack archive whose entries m0000.bin and m0001.bin share compressed data."),
+            (flat, ": refusing to unpack entry zeros%d.bin: its %d" % ((256 << 20) // ((4 << 20) - 100 * deflated), 4 << 20) +
+             beyond % deflated),
+            (declared, ": refusing to unpack entry zeros.bin: its 4294967295" + beyond % 10),
             (b"GIF89a, not a zip archive\n", " is not a packed project (a zip archive)."),
             (b"", " is not a packed project (a zip archive): the file is empty."),
             (whole[:len(whole) // 2],
@@ -1313,11 +1376,8 @@ class TestHostileFiles(unittest.TestCase):
             packed = os.path.join(directory, "scene.lanterrowz")
             for data, message in cases:
                 with self.subTest(message=message):
-                    if data is None:
-                        sharing_archive(packed, project)
-                    else:
-                        with open(packed, "wb") as f:
-                            f.write(data)
+                    with open(packed, "wb") as f:
+                        f.write(data)
                     before = sorted(os.listdir(directory))
                     outcome = run([packed, "-o", os.path.join(directory, "out.png")], timeout=120, preexec_fn=limit_memory)
                     self.assertEqual(outcome.returncode, 1, outcome.stderr)

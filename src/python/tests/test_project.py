@@ -1,3 +1,4 @@
+import ctypes
 import os
 import random
 import re
@@ -240,6 +241,25 @@ class TestProjectFiles(unittest.TestCase):
         self.assertNotIn("None: no schema", lwr.ProjectFileReader.read.__doc__)
         self.assertIn("read(project_path, None, ProjectFileReaderOptions.OmitProjectSchemaValidation)",
                       lwr.ProjectFileReader.read.__doc__)
+
+    def test_a_scene_reaching_far_from_the_origin_is_written_and_read_back_logging_its_bounding_box(self):
+        # The log line of the bounding box prints every digit of the box, and never fails the read.
+        for offset in (1.9e19, -1e25, 3e38):
+            for filename in ("far.lanterrow", "far.lanterrowz"):
+                with self.subTest(offset=offset, filename=filename), tempfile.TemporaryDirectory() as directory:
+                    project = lwr.Project.create_cornell_box()
+                    instance = project.get_scene().assembly_instances()["assembly_inst"]
+                    instance.transform_sequence().set_transform(0.0, lwr.Transformd(lwr.Matrix4d.make_translation(lwr.Vector3d(offset, 0, 0))))
+                    path = os.path.join(directory, filename)
+                    self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project, path)))
+                    read, messages = recorded(lambda: lwr.ProjectFileReader().read(path, SCHEMA))
+                    self.assertIsNotNone(read, messages)
+                    self.assertEqual([m for c, m in messages if c == lwr.LogMessageCategory.Error], [])
+                    boxes = [m for _, m in messages if m.startswith("scene bounding box: (")]
+                    self.assertEqual(len(boxes), 1, messages)
+                    low_x = float(boxes[0][len("scene bounding box: ("):].split(",")[0])
+                    self.assertAlmostEqual(low_x / offset, 1.0, delta=1e-6)
+                    self.assertAlmostEqual(read.get_scene().compute_bbox().min[0] / offset, 1.0, delta=1e-6)
 
     def test_read_options_must_be_the_enumeration(self):
         with self.assertRaises(TypeError):
@@ -642,6 +662,51 @@ sys.exit(0 if lwr.ProjectFileWriter().write(project, path, options) else 1)
 """
 
 
+# Saves version 1 with 20 meshes; once the first file of geometry is staged, gives its path
+# and waits for a line before the save goes on; then tells whether the save succeeded.
+SAVE_PAUSED_SOURCE = PROJECT_SOURCE + r"""
+import sys
+path, outside = sys.argv[1], sys.argv[2]
+
+class Pause(lwr.ILogTarget):
+    def __init__(self):
+        lwr.ILogTarget.__init__(self)
+        self.paused = False
+
+    def write(self, category, file, line, header, message):
+        staged = message.find(".unfinished-save/files/")
+        if not self.paused and message.startswith("wrote ") and staged >= 0:
+            self.paused = True
+            sys.stdout.write(message[message.index(" file ") + 6:message.index(" ", staged)] + "\n")
+            sys.stdout.flush()
+            sys.stdin.readline()
+
+project = make_project(1, 20, outside)
+pause = Pause()
+lwr.global_logger().add_target(pause)
+written = lwr.ProjectFileWriter().write(project, path)
+lwr.global_logger().remove_target(pause)
+sys.stdout.write("written %s\n" % written)
+"""
+
+
+class FileAccessAs:
+    """While it lives, the thread reaches files as the user and the group (setfsuid and
+    setfsgid change the calling thread alone), without the privileges of root."""
+    libc = ctypes.CDLL(None, use_errno=True)
+
+    def __init__(self, user, group):
+        self.user, self.group = user, group
+
+    def __enter__(self):
+        self.saved_group = self.libc.setfsgid(self.group)
+        self.saved_user = self.libc.setfsuid(self.user)
+
+    def __exit__(self, *exception):
+        self.libc.setfsuid(self.saved_user)
+        self.libc.setfsgid(self.saved_group)
+
+
 def tree(directory, skip=()):
     """Every file, link and folder below the directory, links not followed, by relative
     path, leaving out the entries of the directory that skip names."""
@@ -908,6 +973,77 @@ class TestSaves(unittest.TestCase):
                 text = f.read()
             self.assertNotIn(folder, text)
             self.assertEqual(first_vertices("theirs.lanterrow"), {"m.tri": (9, 9, 9)})
+
+    def test_a_users_save_writes_nothing_through_the_links_another_user_plants_in_its_folders(self):
+        # The saver is a user of their own, not root; another user acts once the save has
+        # staged its first file (see the writer's tests for the rows saved as root).
+        if os.getuid() != 0:
+            self.skipTest("acting as other users takes root")
+        saver, stranger = 1001, 65534
+        secret_text = b"the saver's secret\n"
+        rows = [("umask 000", 0o000, 0o755, stranger, False),
+                ("umask 002, shared group", 0o002, 0o775, saver, False),
+                ("folder of mode 0777 without sticky bit", 0o022, 0o777, stranger, True)]
+        for label, umask, folder_mode, stranger_group, swaps in rows:
+            for filename in ("scene.lanterrow", "scene.lanterrowz"):
+                with self.subTest(row=label, filename=filename), tempfile.TemporaryDirectory() as base:
+                    os.chmod(base, 0o755)
+                    folder, outside, private = (os.path.join(base, name) for name in ("project", "outside", "private"))
+                    victim, secret = os.path.join(private, "victim"), os.path.join(private, "secret.txt")
+                    for made in (folder, outside, private, victim):
+                        os.mkdir(made, 0o700)
+                    with open(secret, "wb") as f:
+                        f.write(secret_text)
+                    for path in (folder, outside, private, victim, secret):
+                        os.chown(path, saver, saver)
+                    os.chmod(folder, folder_mode)
+                    path = os.path.join(folder, filename)
+
+                    def become_saver():
+                        os.setgroups([])
+                        os.setresgid(saver, saver, saver)
+                        os.setresuid(saver, saver, saver)
+                        os.umask(umask)
+
+                    with subprocess.Popen([sys.executable, "-c", SAVE_PAUSED_SOURCE, path, outside], preexec_fn=become_saver,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True) as child:
+                        staged = child.stdout.readline().strip()
+                        outer = staged[:staged.index(".unfinished-save") + len(".unfinished-save")]
+                        inner = staged[:staged.index("/files/")]
+                        modes = {made: oct(stat.S_IMODE(os.lstat(made).st_mode))
+                                 for made in (outer, os.path.join(outer, "project"), inner, os.path.join(inner, "files"))
+                                 if os.path.lexists(made)}
+                        with FileAccessAs(stranger, stranger_group):
+                            attacks = [(os.rename, outer, outer + ".moved"), (os.mkdir, outer), (os.mkdir, os.path.join(outer, "project")),
+                                       (os.mkdir, inner)] if swaps else [(os.rename, os.path.join(inner, "files"), os.path.join(inner, "files.moved"))]
+                            attacks += [(os.symlink, victim, os.path.join(inner, "files")),
+                                        (os.symlink, secret, os.path.join(inner, "scene.lanterrow.interim"))]
+                            attacks += [(os.symlink, secret, os.path.join(outer, "project", "secret-%d.txt" % i))
+                                        for i in range(300 if filename.endswith("z") else 0)]
+                            for attack in attacks:
+                                try:
+                                    attack[0](*attack[1:])
+                                except OSError:
+                                    pass
+                        child.stdin.write("\n")
+                        child.stdin.flush()
+                        outcome = child.stdout.read()
+
+                    with open(secret, "rb") as f:
+                        self.assertEqual(f.read(), secret_text)
+                    self.assertEqual(os.listdir(victim), [])
+                    self.assertEqual(set(modes.values()), {"0o700"}, modes)
+                    self.assertEqual(outcome, "written %s\n" % (not swaps))
+                    if swaps:
+                        self.assertFalse(os.path.exists(path))
+                        continue
+                    self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o666 & ~umask)
+                    self.assertEqual(os.stat(path).st_uid, saver)
+                    if filename.endswith("z"):
+                        with zipfile.ZipFile(path) as archive:
+                            self.assertEqual([name for name in archive.namelist() if not name.startswith("m")],
+                                             ["assets/outside1.obj", "scene.lanterrow"])
+                    self.assertEqual(opened_version(path), (1, {1}))
 
     def test_write_refuses_a_target_that_is_no_regular_file_and_leaves_it(self):
         with tempfile.TemporaryDirectory() as directory:

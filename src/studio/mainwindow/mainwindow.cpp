@@ -45,6 +45,7 @@
 #include "foundation/platform/compiler.h"
 #include "foundation/platform/system.h"
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/filereplacement.h"
 #include "foundation/utility/log/logger.h"
 
 #include <boost/filesystem/path.hpp>
@@ -844,19 +845,25 @@ void MainWindow::show_rendering_stuck_message()
 bool MainWindow::refuse_project_change()
 {
     if (!m_rendering_manager.is_rendering_stuck())
-    {
-        const Project* project = m_project_manager.get_project();
-        return project != nullptr && m_rendering_manager.refuse_while_rendered_elsewhere(*project);
-    }
+        return refuse_while_claimed_elsewhere();
 
     show_rendering_stuck_message();
     return true;
 }
 
-bool MainWindow::release_project()
+bool MainWindow::refuse_while_claimed_elsewhere()
 {
     const Project* project = m_project_manager.get_project();
-    if (project != nullptr && m_rendering_manager.refuse_while_rendered_elsewhere(*project))
+    if (project == nullptr)
+        return false;
+
+    m_rendering_manager.wait_for_write_elsewhere(*project);
+    return m_rendering_manager.refuse_while_claimed_elsewhere(*project);
+}
+
+bool MainWindow::release_project()
+{
+    if (refuse_while_claimed_elsewhere())
         return false;
 
     if (!stop_rendering())
@@ -1004,10 +1011,7 @@ bool MainWindow::save_project(QString filepath)
 {
     wait_for_project_load();
 
-    if (!m_project_manager.is_project_open())
-        return false;
-
-    if (m_rendering_manager.refuse_while_rendered_elsewhere(*m_project_manager.get_project()))
+    if (!m_project_manager.is_project_open() || refuse_while_claimed_elsewhere())
         return false;
 
     if (QFileInfo(filepath).suffix() != "lanterrow")
@@ -1085,10 +1089,7 @@ bool MainWindow::pack_project(QString filepath)
 {
     wait_for_project_load();
 
-    if (!m_project_manager.is_project_open())
-        return false;
-
-    if (m_rendering_manager.refuse_while_rendered_elsewhere(*m_project_manager.get_project()))
+    if (!m_project_manager.is_project_open() || refuse_while_claimed_elsewhere())
         return false;
 
     if (QFileInfo(filepath).suffix() != "lanterrowz")
@@ -1157,12 +1158,14 @@ void MainWindow::on_project_change()
 }
 
 // False when no text can be taken: no project, a load under way (its thread owns the
-// project), or a render preparing its scene (its thread edits it).
+// project), a render preparing its scene (its thread edits it), or a script's write (it
+// rebases the asset paths).
 bool MainWindow::take_project_text(std::string& text)
 {
     if (!m_project_manager.is_project_open() ||
         m_project_manager.is_project_loading() ||
-        (m_rendering_manager.is_rendering() && m_rendering_manager.is_preparing_scene()))
+        (m_rendering_manager.is_rendering() && m_rendering_manager.is_preparing_scene()) ||
+        m_project_manager.get_project()->is_being_written())
         return false;
 
     // An unwritable project counts as the empty text.
@@ -1180,8 +1183,20 @@ void MainWindow::end_script_run()
 {
     m_script_running = false;
 
+    if (!m_has_script_baseline)
+        return;
+
+    // A write that the run left under way hides what the run changed, and gives the
+    // project another file at its end: counted as a change, which the window shows once
+    // it next reads the project.
+    if (m_project_manager.get_project() != nullptr && m_project_manager.get_project()->is_being_written())
+    {
+        m_project_manager.set_project_dirty_flag();
+        return;
+    }
+
     std::string text;
-    if (!m_has_script_baseline || !take_project_text(text) || text == m_script_baseline)
+    if (!take_project_text(text) || text == m_script_baseline)
         return;
 
     slot_project_modified();
@@ -1268,7 +1283,8 @@ void MainWindow::slot_reload_project()
 {
     const Project* project = m_project_manager.get_project();
 
-    if (project != nullptr && project->has_path() && !refuse_project_change() && can_close_project())
+    // The path is read once a script's write, which gives the project the written file's, has ended.
+    if (project != nullptr && !refuse_project_change() && project->has_path() && can_close_project())
         open_project_async(QString::fromUtf8(project->get_path()));
 }
 
@@ -1592,7 +1608,8 @@ void MainWindow::update_workspace()
 
 void MainWindow::start_rendering(const RenderingMode mode)
 {
-    if (m_rendering_manager.is_rendering())
+    if (m_rendering_manager.is_rendering() ||
+        m_rendering_manager.refuse_while_claimed_elsewhere(*m_project_manager.get_project()))
         return;
 
     delete_false_colors_window();
@@ -2279,6 +2296,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
     }
 
+    // A script's write of the project is let end first, so that the project can be saved.
+    const Project* project = m_project_manager.get_project();
+    if (project != nullptr)
+        m_rendering_manager.wait_for_write_elsewhere(*project);
+
     if (!can_close_project())
     {
         event->ignore();
@@ -2287,16 +2309,18 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
     slot_save_application_settings();
 
-    // A script's render of the project stops as the interpreter ends, before the project
-    // goes; one that does not stop still reads it, and the studio ends at once.
-    const Project* project = m_project_manager.get_project();
-    if (project != nullptr && m_rendering_manager.is_rendered_elsewhere(*project))
+    // A script's render of the project stops as the interpreter ends, and its write is
+    // waited for, before the project goes; one that still reads the project then is left
+    // behind, and the studio ends at once, without the temporary files of what it wrote:
+    // each file that it put in place is whole.
+    if (project != nullptr && m_rendering_manager.is_claimed_elsewhere(*project))
     {
         PythonInterpreter::instance().end();
 
-        if (project->is_rendering())
+        if (project->is_rendering() || project->is_being_written())
         {
-            LOG_ERROR(global_logger(), "quitting without waiting for the script's render that does not stop.");
+            LOG_ERROR(global_logger(), "quitting without waiting for the script's render or write that does not end.");
+            FileReplacement::remove_temporary_files();
             std::fflush(nullptr);
             g_process_end(1);
         }

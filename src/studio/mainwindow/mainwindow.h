@@ -65,6 +65,10 @@ namespace studio {
 // freed project. A render that cannot stop (see RenderingManager::is_rendering_stuck())
 // keeps the project: replacing or closing it is refused with a message, saving it goes
 // on, and closing the window ends the process at once, without waiting for the render.
+// A script's render or write of the project refuses the studio's edits and renders; the
+// commands that save, replace or close the project first let a write end, within a few
+// seconds, and quitting ends the interpreter, which stops the renders of scripts and
+// waits for their writes, before the project goes.
 //
 
 class MainWindow
@@ -258,14 +262,21 @@ class MainWindow
     void show_rendering_stuck_message();
 
     // True, having said why, while a render that cannot stop or a script's render still
-    // reads the project: the commands that would replace or close it ask nothing and
-    // stop there.
+    // reads the project, or a script's write still writes it once given time to end (see
+    // refuse_while_claimed_elsewhere()): the commands that would replace or close it ask
+    // nothing and stop there.
     bool refuse_project_change();
+
+    // True, having said why, when a script's render or write claims the project, once a
+    // write has been given RenderingManager::ScriptWriteGracePeriod seconds to end: for
+    // the commands that save, replace or close the project, which a user expects to go
+    // through after a brief write.
+    bool refuse_while_claimed_elsewhere();
 
     // Before the project is replaced or closed: the render stops, its pending edits are
     // dropped, and the views and the tree that read the project go. False, having said
-    // why, when the render cannot stop or a script renders the project: nothing is
-    // released then.
+    // why, when the render cannot stop or a script renders or writes the project: nothing
+    // is released then.
     bool release_project();
 
     bool prepare_project_open();

@@ -2,6 +2,7 @@
 
 #include "studio/mainwindow/configurationmanagerwindow.h"
 #include "studio/mainwindow/project/projectmanager.h"
+#include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendersettingspanel.h"
 #include "studio/utility/collapsiblesectionwidget.h"
 #include "studio/utility/dialogs.h"
@@ -30,6 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QStringList>
@@ -1266,20 +1268,24 @@ RenderingSettingsWindow::WidgetValues RenderingSettingsWindow::get_widget_values
     return values;
 }
 
-void RenderingSettingsWindow::save_current_configuration()
+bool RenderingSettingsWindow::save_current_configuration()
 {
     if (m_current_configuration_name.isEmpty() ||
         BaseConfigurationFactory::is_base_configuration(m_current_configuration_name.toUtf8().constData()))
-        return;
+        return true;
 
     Configuration* config = get_configuration(m_current_configuration_name);
     if (config == nullptr)
-        return;
+        return true;
 
     // Nothing is written, and the project stays unmodified, when no value changed.
     const WidgetValues values = get_widget_values();
     if (values == m_initial_values)
-        return;
+        return true;
+
+    // A script's write reads the configurations; the edits stay in the window meanwhile.
+    if (refuse_while_written(*m_project_manager.get_project()))
+        return false;
 
     for (const RenderSettingsPanel* panel : m_panels)
         panel->save_config(*config);
@@ -1287,6 +1293,7 @@ void RenderingSettingsWindow::save_current_configuration()
     m_initial_values = values;
 
     emit signal_rendering_settings_modified();
+    return true;
 }
 
 void RenderingSettingsWindow::slot_open_configuration_manager_window()
@@ -1309,8 +1316,13 @@ void RenderingSettingsWindow::slot_change_active_configuration(const QString& co
         request.m_buttons = QMessageBox::Save | QMessageBox::Discard;
         request.m_default_button = QMessageBox::Save;
 
-        if (dialogs().message_box(request) == QMessageBox::Save)
-            save_current_configuration();
+        if (dialogs().message_box(request) == QMessageBox::Save && !save_current_configuration())
+        {
+            // The configuration and its edits stay shown.
+            const QSignalBlocker blocker(m_combobox_configurations);
+            m_combobox_configurations->setCurrentText(m_current_configuration_name);
+            return;
+        }
     }
 
     if (!configuration_name.isEmpty())
@@ -1321,8 +1333,8 @@ void RenderingSettingsWindow::slot_change_active_configuration(const QString& co
 
 void RenderingSettingsWindow::slot_save_configuration_and_close()
 {
-    save_current_configuration();
-    close();
+    if (save_current_configuration())
+        close();
 }
 
 void RenderingSettingsWindow::slot_restore_configuration_and_close()

@@ -25,7 +25,8 @@ namespace studio {
 // The editor of the open project's rendering configurations: a list of the editable
 // configurations and a column of settings panels for the one shown. OK saves the panels
 // into that configuration when a value differs from what was loaded; switching
-// configurations with unsaved edits asks whether to save them.
+// configurations with unsaved edits asks whether to save them. While a script writes the
+// project, saving is refused with a message and the window keeps the edits.
 //
 // Lives from its first opening until the main window goes; closing it only hides it.
 // It keeps a configuration's name, never a pointer, and looks the configuration up at
@@ -83,7 +84,8 @@ class RenderingSettingsWindow
     void load_configuration(const QString& name);
     renderer::Configuration* get_configuration(const QString& name) const;
     WidgetValues get_widget_values() const;
-    void save_current_configuration();
+    // False when it was refused (a script writes the project): the edits stay.
+    bool save_current_configuration();
 };
 
 }   // namespace studio

@@ -189,11 +189,11 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
     {
         const std::regex time_and_size("\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d{6}Z +[0-9]+ MB \\| ");
 
-        // A message whose formatting fails turns into an error, under the error format.
+        // A fatal message whose formatting fails turns into an error, under the error format.
         m_logger.set_all_formats("{message}");
         m_logger.set_format(LogMessage::Error, "{datetime-utc} {process-size} | {message}");
         const std::string format = "%" + std::string(11, '9') + "d";
-        m_logger.write(LogMessage::Info, __FILE__, __LINE__, format.c_str(), 1);
+        m_logger.write(LogMessage::Fatal, __FILE__, __LINE__, format.c_str(), 1);
 
         m_logger.set_all_formats("{message}");
         LOG_INFO(m_logger, "bare");
@@ -258,30 +258,43 @@ TEST_SUITE(Foundation_Utility_Log_Logger)
         EXPECT_EQ(LogMessage::Info, m_target.m_entries[0].m_category);
     }
 
-    TEST_CASE_F(Write_GivenMessageBeyondOneMebibyte_CutsItAndWritesError, Fixture)
+    // A message that cannot be formatted whole, cut beyond 1 MiB or of a format that
+    // cannot be applied to its arguments, keeps its category: a load counting errors does
+    // not fail for a line it logs. A fatal one is written as an error, and the process goes on.
+    TEST_CASE(Write_GivenMessageThatCannotBeFormattedWhole_KeepsItsCategoryButFatal)
     {
-        m_logger.set_all_formats("{message}");
-        const std::string text(2 * 1024 * 1024, 'x');
-        LOG_INFO(m_logger, "%s", text.c_str());
-
-        ASSERT_EQ(1, m_target.m_entries.size());
-        EXPECT_EQ(1024 * 1024 - 1, m_target.m_entries[0].m_message.size());
-        EXPECT_EQ(LogMessage::Error, m_target.m_entries[0].m_category);
-    }
-
-    TEST_CASE_F(Write_GivenFormatThatCannotBeApplied_WritesFailureAsError, Fixture)
-    {
-        m_logger.set_all_formats("{message}");
+        const std::string long_text(2 * 1024 * 1024, 'x');
 
         // A field width beyond the range of int cannot be formatted.
-        const std::string format = "%" + std::string(11, '9') + "d\n";
-        m_logger.write(LogMessage::Fatal, __FILE__, __LINE__, format.c_str(), 1);
+        const std::string bad_format = "%" + std::string(11, '9') + "d\n";
 
-        ASSERT_EQ(1, m_target.m_entries.size());
-        EXPECT_EQ(
-            "(failed to format message, format string is \"%99999999999d\\n\".)",
-            m_target.m_entries[0].m_message);
-        EXPECT_EQ(LogMessage::Error, m_target.m_entries[0].m_category);
+        const LogMessage::Category categories[] =
+            { LogMessage::Debug, LogMessage::Info, LogMessage::Warning, LogMessage::Error, LogMessage::Fatal };
+
+        for (const LogMessage::Category category : categories)
+        {
+            Logger logger;
+            RecordingLogTarget target;
+            logger.add_target(&target);
+            logger.set_verbosity_level(LogMessage::Debug);
+            logger.set_all_formats("{message}");
+
+            logger.write(category, __FILE__, __LINE__, "%s", long_text.c_str());
+            logger.write(category, __FILE__, __LINE__, bad_format.c_str(), 1);
+
+            const LogMessage::Category expected = category == LogMessage::Fatal ? LogMessage::Error : category;
+            const std::string name = LogMessage::get_category_name(category);
+
+            ASSERT_EQ(2, target.m_entries.size());
+            EXPECT_EQ(
+                name + ": " + std::to_string(1024 * 1024 - 1),
+                name + ": " + std::to_string(target.m_entries[0].m_message.size()));
+            EXPECT_EQ(
+                name + ": (failed to format message, format string is \"%99999999999d\\n\".)",
+                name + ": " + target.m_entries[1].m_message);
+            EXPECT_EQ(expected, target.m_entries[0].m_category);
+            EXPECT_EQ(expected, target.m_entries[1].m_category);
+        }
     }
 
     TEST_CASE_F(Write_FromTwoThreads_NumbersThreadsInOrderOfFirstMessage, Fixture)

@@ -6,10 +6,13 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace foundation;
 
@@ -198,5 +201,133 @@ TEST_SUITE(Foundation_Platform_OwnFolder)
             if (row.m_swap == FolderForLink || row.m_swap == FolderForUsersFolder)
                 EXPECT_TRUE(file_test::read_tree(moved).empty());
         }
+    }
+
+    // What a maker that was killed left is a marked folder of the user's that no one
+    // holds locked: it goes with what it holds. A folder in use, one of another name, one
+    // made by hand or copied, a link, a file and another user's folder stay.
+    TEST_CASE(RemoveAbandonedOwnFolders_RemovesWhatKilledMakersLeft_NothingElse)
+    {
+        enum Kind { Abandoned, InUse, OtherName, MadeByHand, Copied, Link, File, OtherUsers };
+
+        struct Row
+        {
+            const char* m_name;
+            Kind        m_kind;
+            bool        m_removed;
+        };
+
+        const Row rows[] =
+        {
+            { "made-abandoned",     Abandoned,  true },
+            { "made-in-use",        InUse,      false },
+            { "other-abandoned",    OtherName,  false },
+            { "made-by-hand",       MadeByHand, false },
+            { "made-copied",        Copied,     false },
+            { "made-link",          Link,       false },
+            { "made-file",          File,       false },
+            { "made-other-users",   OtherUsers, false }
+        };
+
+        const std::string parent = make_folder("abandoned");
+        const std::string elsewhere = make_folder("elsewhere");
+        const FileDescriptor parent_folder = open_folder(parent);
+        const FileDescriptor elsewhere_folder = open_folder(elsewhere);
+
+        // Made as a maker makes them, holding an image half written; those of makers that
+        // were killed are unlocked.
+        const auto make = [](const int where, const std::string& path, const bool abandoned)
+        {
+            FileDescriptor folder(make_locked_own_folder(where, bf::path(path).filename().string()));
+            if (folder.get() >= 0)
+                file_test::write_file(path + "/autosave.tmp.exr", "half");
+            if (abandoned)
+                folder.reset();
+            return folder;
+        };
+
+        std::vector<FileDescriptor> held;
+        for (const Row& row : rows)
+        {
+            const std::string path = parent + "/" + row.m_name;
+            switch (row.m_kind)
+            {
+              case Abandoned:
+              case OtherName:
+                make(parent_folder.get(), path, true);
+                break;
+              case InUse:
+                held.push_back(make(parent_folder.get(), path, false));
+                break;
+              case MadeByHand:
+                bf::create_directory(path);
+                file_test::write_file(path + "/render.exr", "pixels");
+                break;
+              case Copied:
+                make(elsewhere_folder.get(), elsewhere + "/original", true);
+                bf::create_directory(path);
+                for (const char* name : { OwnFolderMarkName, "autosave.tmp.exr" })
+                    file_test::write_file(path + "/" + name, file_test::read_file(elsewhere + "/original/" + name));
+                break;
+              case Link:
+                make(elsewhere_folder.get(), elsewhere + "/linked", true);
+                bf::create_symlink(bf::absolute(elsewhere + "/linked"), path);
+                break;
+              case File:
+                file_test::write_file(path, "the user's");
+                break;
+              case OtherUsers:
+                if (::geteuid() != 0)
+                    continue;
+                make(parent_folder.get(), path, true);
+                ASSERT_EQ(0, ::lchown((path + "/" + OwnFolderMarkName).c_str(), 65534, 65534));
+                ASSERT_EQ(0, ::lchown(path.c_str(), 65534, 65534));
+                break;
+            }
+        }
+
+        const std::vector<std::string> removed =
+            remove_abandoned_own_folders(
+                parent_folder.get(),
+                [](const std::string& name) { return name.compare(0, 5, "made-") == 0; });
+
+        std::vector<std::string> expected;
+        for (const Row& row : rows)
+        {
+            if (row.m_removed)
+                expected.push_back(row.m_name);
+            if (row.m_kind == OtherUsers && ::geteuid() != 0)
+                continue;
+            const bool exists = bf::exists(bf::symlink_status(parent + "/" + row.m_name));
+            EXPECT_EQ(std::string(row.m_name) + (row.m_removed ? " gone" : " kept"), std::string(row.m_name) + (exists ? " kept" : " gone"));
+        }
+        EXPECT_EQ(expected, removed);
+
+        // What the link leads to stays.
+        EXPECT_EQ("half", file_test::read_file(elsewhere + "/linked/autosave.tmp.exr"));
+    }
+
+    // The folder is the user's alone whatever the umask, and a name already taken is refused.
+    TEST_CASE(MakeLockedOwnFolder_MakesAPrivateMarkedFolder_NeverOverAnother)
+    {
+        const std::string parent = make_folder("made");
+        const FileDescriptor parent_folder = open_folder(parent);
+
+        const mode_t umask = ::umask(0);
+        const FileDescriptor made(make_locked_own_folder(parent_folder.get(), "folder"));
+        ::umask(umask);
+        ASSERT_TRUE(made.get() >= 0);
+
+        struct stat status;
+        ASSERT_EQ(0, ::stat((parent + "/folder").c_str(), &status));
+        EXPECT_EQ(0700u, static_cast<unsigned int>(status.st_mode & 07777));
+        EXPECT_TRUE(is_own_folder(made.get()));
+
+        bf::create_directory(parent + "/users");
+        file_test::write_file(parent + "/users/notes.txt", "the user's");
+        EXPECT_EQ(-1, make_locked_own_folder(parent_folder.get(), "users"));
+        EXPECT_EQ(EEXIST, errno);
+        EXPECT_FALSE(is_own_folder(open_folder(parent + "/users").get()));
+        EXPECT_EQ("the user's", file_test::read_file(parent + "/users/notes.txt"));
     }
 }

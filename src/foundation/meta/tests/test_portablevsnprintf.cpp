@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -17,7 +18,7 @@ TEST_SUITE(Foundation_Platform_PortableVsnprintf)
     // Deliberately unchecked by the compiler: some formats are ours only.
     std::string fmt(const char* format, ...)
     {
-        char buffer[256];
+        char buffer[2048];
         va_list args;
         va_start(args, format);
         const int length = portable_vsnprintf(buffer, sizeof(buffer), format, args);
@@ -108,15 +109,70 @@ TEST_SUITE(Foundation_Platform_PortableVsnprintf)
         EXPECT_EQ("2.500000", fmt("%Lf", 2.5L));
     }
 
-    TEST_CASE(FixedNotation_GivenValueAbove64Bits_FailsWithOverflow)
+    // What the C library prints, which prints every finite value in its exact digits.
+    std::string c_library_fmt(const char* format, const double value)
     {
-        char buffer[64];
-        errno = 0;
-        const int result = portable_snprintf(buffer, sizeof(buffer), "x%fy", 1e20);
+        char buffer[2048];
+        std::snprintf(buffer, sizeof(buffer), format, value);
+        return buffer;
+    }
 
-        EXPECT_EQ(-1, result);
-        EXPECT_EQ(EOVERFLOW, errno);
-        EXPECT_EQ(std::string("x"), std::string(buffer));
+    // Every finite value prints its exact decimal digits in every style, however large or
+    // small: as the C library prints it, but for the halves below, which round up.
+    TEST_CASE(FloatingPointConversions_GivenAnyFiniteValue_PrintItsExactDigits)
+    {
+        const double values[] =
+        {
+            1.9e19,
+            -1.9e19,
+            18446744073709551616.0,                         // 2^64
+            1e20,
+            123456789012345678901234567890.0,
+            1e300,
+            std::numeric_limits<double>::max(),
+            -std::numeric_limits<double>::max(),
+            std::numeric_limits<double>::min(),
+            std::numeric_limits<double>::denorm_min(),
+            -2.2250738585072009e-308,                       // the largest denormal
+            1e-300,
+            0.1,
+            1.0 / 3.0,
+            2.0 / 3.0,
+            9.9999999999999995e-5,
+            999999.4999,
+            0.00123456,
+            -0.0,
+            0.0,
+        };
+
+        const char* const formats[] =
+            { "%f", "%.0f", "%.3f", "%.19f", "%e", "%.0e", "%.3e", "%.19e", "%E", "%g", "%.3g", "%.17g", "%#.4g", "%G", "%+12.2e" };
+
+        for (const double value : values)
+        {
+            for (const char* format : formats)
+            {
+                const std::string row = std::string(format) + " of " + c_library_fmt("%.17g", value) + ": ";
+                EXPECT_EQ(row + c_library_fmt(format, value), row + fmt(format, value));
+            }
+        }
+
+        // Halves round up, where the C library rounds them to even.
+        EXPECT_EQ("2152622489319183", fmt("%.0f", 2152622489319182.5));
+        EXPECT_EQ("60607274196902.382813", fmt("%f", 60607274196902.3828125));
+        EXPECT_EQ("7.9390993692368632813e+12", fmt("%.19e", 7939099369236.86328125));
+        EXPECT_EQ("9e+00", fmt("%.0e", 8.5));
+
+        // The digits of the largest integer part, grouped.
+        const std::string grouped = fmt("%'.0f", 1e21);
+        EXPECT_EQ("1,000,000,000,000,000,000,000", grouped);
+        EXPECT_EQ(std::string("-179,769,313,486,231,570,814"), fmt("%'.0f", -std::numeric_limits<double>::max()).substr(0, 28));
+
+        // Long doubles print exactly too, with exponents of four digits.
+        char expected[16];
+        std::snprintf(expected, sizeof(expected), "%.3Le", std::numeric_limits<long double>::denorm_min());
+        EXPECT_EQ(std::string(expected), fmt("%.3Le", std::numeric_limits<long double>::denorm_min()));
+        EXPECT_EQ(4933 + 7, fmt_length("%Lf", std::numeric_limits<long double>::max()));
     }
 
     TEST_CASE(ScientificNotation)

@@ -8,7 +8,9 @@
 
 #include <boost/filesystem.hpp>
 
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -133,17 +136,23 @@ TEST_SUITE(Foundation_Utility_Zip)
 // Edge cases: what is refused, what is (and is not) cleaned up, what round-trips.
 TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
 {
-    std::string exception_message(const char* archive, const std::string& target)
+    // The message of the ZipException that the action throws; empty when it throws none.
+    std::string thrown_message(const std::function<void()>& action)
     {
         try
         {
-            unzip(archive, target);
+            action();
         }
         catch (const ZipException& e)
         {
             return e.what();
         }
         return "";
+    }
+
+    std::string exception_message(const char* archive, const std::string& target)
+    {
+        return thrown_message([&] { unzip(archive, target); });
     }
 
     // Writes an archive holding the entries (name, contents), in that order.
@@ -1155,25 +1164,271 @@ TEST_SUITE(Foundation_Utility_Zip_EdgeCases)
         file_test::write_file((Source / "sub" / Mark).string(), "made by this program: device 0, inode 0\n");
         file_test::write_file(Archive, "previous");
 
-        std::string message;
-        try
-        {
-            zip(Archive, Source.string());
-        }
-        catch (const ZipException& e)
-        {
-            message = e.what();
-        }
-
         EXPECT_EQ(
             "refusing to pack " + (Source / "sub" / Mark).string() + ": it takes the name of the mark that the program "
             "keeps in folders of its own",
-            message);
+            thrown_message([&] { zip(Archive, Source.string()); }));
         EXPECT_EQ("previous", file_test::read_file(Archive));
 
         bf::remove_all(Source);
         bf::remove_all(Target);
         bf::remove(Archive);
+    }
+
+    // The declared and compressed sizes of the archive's entries, by name.
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> read_entry_sizes(const std::string& archive)
+    {
+        std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> sizes;
+
+        unzFile file = unzOpen(archive.c_str());
+        for (int result = unzGoToFirstFile(file); result == UNZ_OK; result = unzGoToNextFile(file))
+        {
+            unz_file_info64 info;
+            char name[256];
+            unzGetCurrentFileInfo64(file, &info, name, sizeof(name), nullptr, 0, nullptr, 0);
+            sizes[name] = std::make_pair(info.uncompressed_size, info.compressed_size);
+        }
+        unzClose(file);
+
+        return sizes;
+    }
+
+    // The size of what deflate makes of the bytes in one go, as the zip library deflates.
+    std::uint64_t deflated_size(const std::string& bytes)
+    {
+        z_stream stream = {};
+        deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+
+        std::vector<unsigned char> output(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+        stream.avail_in = static_cast<uInt>(bytes.size());
+        stream.next_out = output.data();
+        stream.avail_out = static_cast<uInt>(output.size());
+        deflate(&stream, Z_FINISH);
+
+        const std::uint64_t size = stream.total_out;
+        deflateEnd(&stream);
+        return size;
+    }
+
+    // A file of a project, of that many bytes: text, or an image of one colour.
+    std::string make_flat_image(const std::size_t pixel_count)
+    {
+        std::string image(18, '\0');
+        for (std::size_t i = 0; i < pixel_count; ++i)
+            image += "\x28\x78\xC8";
+        return image;
+    }
+
+    // A project file whose parameters nest that deep, indented as the writer indents.
+    std::string make_nested_text(const std::size_t depth)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i)
+            text += std::string(4 * i, ' ') + "<parameters name=\"group\">\n";
+        for (std::size_t i = depth; i-- > 0;)
+            text += std::string(4 * i, ' ') + "</parameters>\n";
+        return text;
+    }
+
+    // What deflates about 1000 times (images of one colour, deeply indented text) is packed
+    // so that unzip() takes it without an allowance, a part of it stored: to 1 % of its
+    // size and what deflate makes of the rest. What deflates less goes as deflate makes it.
+    TEST_CASE(ZipUnzip_GivenFilesThatDeflateFurtherThanUnzipTakes_PacksThemToUnpackWithoutAllowance)
+    {
+        const bf::path Source = "unit tests/outputs/test_zip_edgecases_ratio_source";
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_ratio.zip";
+        const bf::path Target = "unit tests/outputs/test_zip_edgecases_ratio";
+
+        const std::size_t Segment = 1 << 20;
+        const std::string text = make_text(3 * Segment / 2, 1);
+        const std::string zeros(4 * Segment, '\0');
+
+        struct Row
+        {
+            const char*     m_name;
+            std::string     m_contents;
+            bool            m_as_deflated;      // packed as deflate makes it
+        };
+
+        const Row rows[] =
+        {
+            { "empty.txt", "", true },
+            { "text.txt", text, true },
+            { "flat.tga", make_flat_image(256 * 256), false },
+            { "flat-1024.tga", make_flat_image(1024 * 1024), false },
+            { "nested.lanterrow", make_nested_text(240), false },
+            { "segment.bin", zeros.substr(0, Segment), false },
+            { "segment-and-byte.bin", zeros.substr(0, Segment + 1), false },
+            { "text-then-zeros.bin", text + zeros, true },
+            // Stored in part until the text comes.
+            { "zeros-then-text.bin", zeros + text, false },
+        };
+
+        bf::remove_all(Source);
+        bf::remove_all(Target);
+        bf::create_directories(Source);
+        for (const Row& row : rows)
+            file_test::write_file((Source / row.m_name).string(), row.m_contents);
+
+        zip(Archive, Source.string());
+        EXPECT_EQ("", exception_message(Archive.c_str(), Target.string()));
+
+        const auto sizes = read_entry_sizes(Archive);
+        for (const Row& row : rows)
+        {
+            const std::string name = row.m_name;
+            const std::uint64_t size = row.m_contents.size();
+            const std::pair<std::uint64_t, std::uint64_t> entry =
+                sizes.count(name) > 0 ? sizes.at(name) : std::make_pair(std::uint64_t(0), std::uint64_t(0));
+            const std::uint64_t deflated = deflated_size(row.m_contents);
+
+            const std::string verdict =
+                file_test::read_file((Target / name).string()) != row.m_contents ? "unpacked otherwise" :
+                entry.first != size ? "declares another size" :
+                entry.second * 100 < size ? "expands more than 100 times" :
+                entry.second > deflated + (row.m_as_deflated ? 0 : size / 100 + 1024) ? "takes more than it needs" :
+                "packed";
+            EXPECT_EQ(name + ": packed", name + ": " + verdict);
+        }
+
+        bf::remove_all(Source);
+        bf::remove_all(Target);
+        bf::remove(Archive);
+    }
+
+    std::string unpack_with_allowance(const std::string& archive, const std::string& target, const std::uint64_t allowance)
+    {
+        try
+        {
+            unzip(archive, target, allowance);
+        }
+        catch (const ZipException& e)
+        {
+            return e.what();
+        }
+        return "";
+    }
+
+    // Entries that expand more than 100 times their compressed size, as earlier versions
+    // deflated images of one colour, unpack while what they expand beyond that stays within
+    // the allowance, in all. Beyond it, however spread over entries or declared, the archive
+    // is refused before anything is written, and the message names the bound.
+    TEST_CASE(Unzip_GivenEntriesExpandingMoreThan100Times_UnpacksThemWithinTheAllowanceOnly)
+    {
+        const std::string Archive = "unit tests/outputs/test_zip_edgecases_allowance.zip";
+        const std::string Target = "unit tests/outputs/test_zip_edgecases_allowance";
+        const std::string flat = make_flat_image(1024 * 1024);
+        const std::string zeros(1 << 20, '\0');
+
+        std::vector<std::pair<std::string, std::string>> many_zeros;
+        for (std::size_t i = 0; i < 12; ++i)
+            many_zeros.emplace_back("zeros" + std::to_string(i) + ".bin", zeros);
+
+        // A stored entry of 10 bytes declaring 4 GB.
+        const char* const Declared = "declared";
+
+        // The allowance: none, what the entries need, a byte less, or a given one.
+        enum class Allowance { None, Needed, ByteShort, Given };
+
+        struct Row
+        {
+            const char*                                         m_case;
+            std::vector<std::pair<std::string, std::string>>    m_entries;
+            Allowance                                           m_allowance;
+            std::uint64_t                                       m_given;
+            const char*                                         m_refused;      // the entry refused, or none
+        };
+
+        const std::uint64_t MiB = 1 << 20;
+        const Row rows[] =
+        {
+            { "none", { { "a.txt", "fine" }, { "flat.tga", flat } }, Allowance::None, 0, "flat.tga" },
+            { "as much as needed", { { "a.txt", "fine" }, { "flat.tga", flat } }, Allowance::Needed, 0, nullptr },
+            { "a byte less than needed", { { "a.txt", "fine" }, { "flat.tga", flat } }, Allowance::ByteShort, 0, "flat.tga" },
+            { "spread over entries", many_zeros, Allowance::Given, 8 * MiB, "zeros8.bin" },
+            { Declared, { { "a.txt", "fine" } }, Allowance::Given, 256 * MiB, "zeros.bin" },
+        };
+
+        for (const Row& row : rows)
+        {
+            bf::remove_all(Target);
+
+            if (row.m_case == Declared)
+                make_raw_archive(Archive, "zeros.bin", std::string(10, '\0'), 0xFFFFFFFF, 0, row.m_entries);
+            else make_archive(Archive, row.m_entries);
+
+            // What the entries expand beyond 100 times their compressed sizes.
+            const auto sizes = read_entry_sizes(Archive);
+            std::uint64_t needed = 0;
+            for (const auto& entry : sizes)
+            {
+                if (entry.second.first > 100 * entry.second.second)
+                    needed += entry.second.first - 100 * entry.second.second;
+            }
+
+            const std::uint64_t allowance =
+                row.m_allowance == Allowance::None ? 0 :
+                row.m_allowance == Allowance::Needed ? needed :
+                row.m_allowance == Allowance::ByteShort ? needed - 1 :
+                row.m_given;
+
+            std::string expected;
+            if (row.m_refused != nullptr)
+            {
+                const std::pair<std::uint64_t, std::uint64_t> entry = sizes.at(row.m_refused);
+                expected =
+                    "refusing to unpack entry " + std::string(row.m_refused) + ": its " + std::to_string(entry.first) +
+                    " bytes are more than 100 times its " + std::to_string(entry.second) + " compressed bytes";
+                if (allowance > 0)
+                {
+                    expected +=
+                        ", and its entries would expand the archive more than 100 times by more than the " +
+                        pretty_size(allowance) + " allowed";
+                }
+            }
+
+            const std::string name = row.m_case;
+            EXPECT_EQ(name + ": " + expected, name + ": " + unpack_with_allowance(Archive, Target, allowance));
+            EXPECT_EQ(name + (row.m_refused == nullptr ? ": unpacked" : ": nothing written"),
+                      name + (bf::exists(Target) ? ": unpacked" : ": nothing written"));
+            if (row.m_refused == nullptr)
+                EXPECT_TRUE(file_test::read_file(Target + "/flat.tga") == flat);
+        }
+
+        bf::remove_all(Target);
+        bf::remove(Archive);
+    }
+
+    // Packing reads a folder's files only from the folder itself: a link below it, to a
+    // file or to a folder of the user's elsewhere, is refused naming it, before the
+    // archive is touched, and nothing of what it leads to is packed.
+    TEST_CASE(Zip_GivenLinkBelowTheFolder_RefusesItAndPacksNothingThroughIt)
+    {
+        const bf::path Root = "unit tests/outputs/test_zip_edgecases_links";
+        const bf::path Source = Root / "source";
+        const bf::path Users = Root / "users";
+        const std::string Archive = (Root / "packed.zip").string();
+
+        for (const bf::path& link_target : { Users / "secret.txt", Users })
+        {
+            bf::remove_all(Root);
+            bf::create_directories(Source / "sub");
+            bf::create_directories(Users);
+            file_test::write_file((Source / "a.txt").string(), "a");
+            file_test::write_file((Source / "sub/b.txt").string(), "b");
+            file_test::write_file((Users / "secret.txt").string(), "the user's secret");
+            bf::create_symlink(bf::absolute(link_target), Source / "sub/link");
+            file_test::write_file(Archive, "previous");
+
+            EXPECT_EQ(
+                "refusing to pack " + (Source / "sub/link").string() +
+                ": it is a link or another kind of file than a regular file or a folder",
+                thrown_message([&] { zip(Archive, Source.string()); }));
+            EXPECT_EQ("previous", file_test::read_file(Archive));
+        }
+
+        bf::remove_all(Root);
     }
 
     TEST_CASE(ZipException_GivenErrorCode_AppendsCode)

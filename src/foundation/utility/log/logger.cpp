@@ -302,8 +302,9 @@ struct Logger::Impl
         return number;
     }
 
-    // Formats the message into the buffer; may turn the category into Error.
-    void format_message(LogMessage::Category& category, const char* format, va_list args)
+    // Formats the message into the buffer; false when it could not be formatted whole,
+    // the buffer holding the failure or the text cut to its capacity.
+    bool format_message(const char* format, va_list args)
     {
         while (true)
         {
@@ -319,20 +320,15 @@ struct Logger::Impl
                     m_message_buffer.data(), m_message_buffer.size(),
                     "(failed to format message, format string is \"%s\".)",
                     escape_newlines(format).c_str());
-                category = LogMessage::Error;
-                return;
+                return false;
             }
 
             const std::size_t needed = static_cast<std::size_t>(result) + 1;
             if (needed <= m_message_buffer.size())
-                return;
+                return true;
 
             if (m_message_buffer.size() >= MaxBufferSize)
-            {
-                // The text was cut to the buffer's capacity.
-                category = LogMessage::Error;
-                return;
-            }
+                return false;
 
             m_message_buffer.resize(std::min(needed, MaxBufferSize));
         }
@@ -492,8 +488,13 @@ void Logger::write(
         {
             va_list args;
             va_start(args, format);
-            impl->format_message(category, format, args);
+            const bool whole = impl->format_message(format, args);
             va_end(args);
+
+            // Such a message keeps its category, so that a log line never turns what logs
+            // it into a failure; a fatal one does not end the process.
+            if (!whole && category == LogMessage::Fatal)
+                category = LogMessage::Error;
 
             const FormatInfo& info = impl->m_formats[category];
             const FieldSet fields = info.fields();

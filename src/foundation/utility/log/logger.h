@@ -24,7 +24,10 @@ namespace foundation
 // "{datetime-utc} <{thread}> {process-size} {padded-category} | {message}".
 //
 // A fatal message ends the process with exit status 1 once it has been written,
-// also when the logger is disabled. A target's write may call the logger's methods on
+// also when the logger is disabled. A message whose format cannot be applied to its
+// arguments is written as "(failed to format message, format string is "...".)", and one
+// longer than 1 MiB is cut; either keeps its category, but a fatal one is written as an
+// error and does not end the process. A target's write may call the logger's methods on
 // its own thread; a message that it logs there is dropped.
 //
 

@@ -309,24 +309,4 @@ void LightPathStream::clear()
     m_truncated_path_count = 0;
 }
 
-void LightPathStream::merge(LightPathStream& other)
-{
-    const std::uint32_t offset = static_cast<std::uint32_t>(m_vertices.size());
-
-    for (StoredPath path : other.m_paths)
-    {
-        path.m_vertex_begin_index += offset;
-        path.m_vertex_end_index += offset;
-        m_paths.push_back(path);
-    }
-
-    m_vertices.insert(m_vertices.end(), other.m_vertices.begin(), other.m_vertices.end());
-
-    m_truncated_path_count += other.m_truncated_path_count;
-
-    std::vector<StoredPath>().swap(other.m_paths);
-    std::vector<StoredPathVertex>().swap(other.m_vertices);
-    other.m_truncated_path_count = 0;
-}
-
 }   // namespace renderer

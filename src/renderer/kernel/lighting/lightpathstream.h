@@ -152,8 +152,6 @@ class LightPathStream
         foundation::Color3f     radiance,
         foundation::Color3f     throughput,
         const std::uint32_t     vertex_begin_index);
-
-    void merge(LightPathStream& other);
 };
 
 }   // namespace renderer

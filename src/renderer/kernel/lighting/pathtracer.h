@@ -147,6 +147,14 @@ class PathTracer
     std::size_t             m_volume_bounces;
     std::size_t             m_iterations;
 
+    // The previous mode as the visitor's rules of what may follow what see it: that of
+    // the last scattering that was neither a pass straight through an index-matched
+    // interface nor drawn from a smooth lobe (specular before any). Those bend the path
+    // no more than a specular bounce: a chain of them and of specular bounces from the
+    // camera is no caustic, and past a glossy bounce they leave the path what that
+    // bounce made it.
+    ScatteringMode::Mode    m_rule_mode;
+
     ShadingPoint            m_shading_points[4];
 
     // A cleared point of the walk that is none of the points still read (null ones
@@ -321,6 +329,7 @@ PathTracer<PathVisitor, VolumeVisitor, Adjoint>::PathTracer(
   , m_specular_bounces(0)
   , m_volume_bounces(0)
   , m_iterations(0)
+  , m_rule_mode(ScatteringMode::Specular)
 {
 }
 
@@ -359,6 +368,7 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
     m_specular_bounces = 0;
     m_volume_bounces = 0;
     m_iterations = 0;
+    m_rule_mode = ScatteringMode::Specular;
 
     while (true)
     {
@@ -598,13 +608,14 @@ std::size_t PathTracer<PathVisitor, VolumeVisitor, Adjoint>::trace(
                 break;
 
             // A Dirac sample that carries the ray on unbent (an index-matched interface)
-            // bends nothing and is judged as following a specular step: a glossy bounce
-            // before it does not make what the path finds beyond it a caustic.
+            // bends nothing and is judged as following a specular step.
             const bool passes_straight =
                 sample.m_probability == BSDF::DiracDelta &&
                 sample.m_incoming.get_value() == -sample.m_outgoing.get_value();
-            if (!m_path_visitor.admits_scattering(passes_straight ? ScatteringMode::Specular : vertex.m_prev_mode, sample.m_mode))
+            if (!m_path_visitor.admits_scattering(passes_straight ? ScatteringMode::Specular : m_rule_mode, sample.m_mode))
                 break;
+            if (!passes_straight && !sample.m_smooth)
+                m_rule_mode = sample.m_mode;
 
             vertex.m_prev_mode = sample.m_mode;
             vertex.m_prev_prob = sample.m_probability;
@@ -810,6 +821,7 @@ bool PathTracer<PathVisitor, VolumeVisitor, Adjoint>::march(
 
         vertex.m_prev_mode = ScatteringMode::Volume;
         vertex.m_prev_prob = probability;
+        m_rule_mode = ScatteringMode::Volume;
         if (vertex.m_path_length == 1)
             vertex.m_aov_mode = ScatteringMode::Volume;
         ++m_volume_bounces;

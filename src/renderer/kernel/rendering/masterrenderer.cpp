@@ -141,10 +141,20 @@ struct MasterRenderer::Impl
 
         if (!m_project.begin_rendering())
         {
-            LOG_ERROR(
-                global_logger(),
-                "project \"%s\" is already being rendered: a project renders one frame at a time; nothing was rendered.",
-                m_project.get_name());
+            if (m_project.is_being_written())
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "project \"%s\" is being written: it renders once the write has ended; nothing was rendered.",
+                    m_project.get_name());
+            }
+            else
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "project \"%s\" is already being rendered: a project renders one frame at a time; nothing was rendered.",
+                    m_project.get_name());
+            }
             return result;
         }
 

@@ -18,11 +18,8 @@
 #include "renderer/modeling/shadergroup/shadergroup.h"
 #include "renderer/utility/transformsequence.h"
 
-#include "foundation/core/exceptions/exceptionioerror.h"
 #include "foundation/image/canvasproperties.h"
-#include "foundation/image/imagefilecheck.h"
 #include "foundation/image/image.h"
-#include "foundation/image/imagefilepath.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
@@ -32,8 +29,6 @@
 #include <OSL/shaderglobals.h>
 
 #include <OpenImageIO/texture.h>
-
-#include <boost/filesystem/operations.hpp>
 
 #include <atomic>
 #include <cmath>
@@ -155,21 +150,6 @@ namespace
     };
 
     thread_local ThreadTextureNames t_texture_names;
-
-    // The absolute path of the file that the project names so; throws, naming the file,
-    // for a name the search paths refuse, a URL, what is no regular file and a file that
-    // fails the checks disk textures make (imagefilecheck.h).
-    std::string find_texture_file(const SearchPaths& search_paths, const char* name)
-    {
-        const std::string path = get_image_file_path_on_disk(search_paths.qualify(name).c_str());
-
-        if (!boost::filesystem::is_regular_file(path))
-            throw ExceptionIOError(("no file \"" + path + "\" exists").c_str());
-
-        check_image_file(path);
-
-        return path;
-    }
 
     // The run of the group fails for that reason, which a call of its shader gives.
     void fail_running_group(const ShaderGroup& shader_group, const std::string& reason)

@@ -175,14 +175,17 @@ namespace furnace_test
     };
 
     // A glass slab of side 2.8 inside the glass slab, 0.125 to 0.175 units from the
-    // camera: its index, roughness, transmittance over its thickness (none: all) and
-    // medium priority.
+    // camera, or beyond it, 0.3 to 0.35 units away: its index, roughness, transmittance
+    // over its thickness (none: all), medium priority and model (a specular BTDF, clear,
+    // of that index, without roughness).
     struct InnerSlab
     {
         const char*     m_ior;
         const char*     m_roughness;
         const char*     m_transmittance;
         const char*     m_priority;
+        const char*     m_model = "glass_bsdf";
+        bool            m_beyond = false;
     };
 
     struct LightModel
@@ -219,6 +222,7 @@ namespace furnace_test
         const char*             m_glass_density = nullptr;  // when set, its medium's; glass then absorbs by the transmittance taken as a coefficient
         const char*             m_btdf_multiplier = "1.0";  // the specular BTDF's transmittance multiplier
         InnerSlab               m_inner_slab = {};      // when its index is set, inside the glass slab
+        double                  m_slab_tilt = 0.0;      // of both slabs, in degrees
     };
 
     // The values of the mean that agree with the analytic result: [low, high] (equal
@@ -995,7 +999,9 @@ namespace furnace_test
 
     // A slab of that glass facing the camera between the distances near and far, of
     // side 2 x half_side: two squares facing away from each other in one object, so
-    // that light between them is inside. Its entities' names begin with the name.
+    // that light between them is inside; turned by the tilt (in degrees) about the x
+    // axis through the point 0.15 units in front of the camera. Its entities' names
+    // begin with the name.
     void add_slab(
         Assembly&           assembly,
         const std::string&  name,
@@ -1004,7 +1010,8 @@ namespace furnace_test
         const float         half_side,
         const float         near,
         const float         far,
-        const ParamArray&   instance_params)
+        const ParamArray&   instance_params,
+        const double        tilt)
     {
         const std::string material = name + "_material";
         add_bsdfs(assembly, { Bsdf{ (name + "_bsdf").c_str(), model, glass } });
@@ -1027,12 +1034,14 @@ namespace furnace_test
         mesh->push_triangle(Triangle(4, 7, 6, 0));
         assembly.objects().insert(auto_release_ptr<Object>(mesh.release()));
 
+        const Matrix4d centre = Matrix4d::make_translation(Vector3d(0.0, 0.0, -0.15));
         assembly.object_instances().insert(
             scene_test::make_object_instance(
                 (name + "_inst").c_str(), name.c_str(),
                 StringDictionary().insert("default", material),
                 StringDictionary().insert("default", material),
-                instance_params));
+                instance_params,
+                Transformd(centre * Matrix4d::make_rotation_x(deg_to_rad(tilt)) * Matrix4d::make_translation(Vector3d(0.0, 0.0, 0.15)))));
     }
 
     // Glass of that index and roughness that lets through the transmittance (none: all)
@@ -1075,21 +1084,24 @@ namespace furnace_test
         }
         else params = glass_params("1.5", setup.m_glass_roughness, setup.m_glass_transmittance, setup.m_glass_distance);
 
-        add_slab(assembly, "glass", setup.m_glass_model, params, 1.5f, 0.1f, 0.2f, ParamArray());
+        add_slab(assembly, "glass", setup.m_glass_model, params, 1.5f, 0.1f, 0.2f, ParamArray(), setup.m_slab_tilt);
     }
 
     // The inner slab, 0.05 thick.
-    void add_inner_slab(Assembly& assembly, const InnerSlab& slab)
+    void add_inner_slab(Assembly& assembly, const InnerSlab& slab, const double tilt)
     {
         add_slab(
             assembly,
             "inner_glass",
-            "glass_bsdf",
-            glass_params(slab.m_ior, slab.m_roughness, slab.m_transmittance, "0.05"),
+            slab.m_model,
+            std::string(slab.m_model) == "specular_btdf"
+                ? ParamArray().insert("reflectance", "1.0").insert("transmittance", "1.0").insert("ior", slab.m_ior)
+                : glass_params(slab.m_ior, slab.m_roughness, slab.m_transmittance, "0.05"),
             1.4f,
-            0.125f,
-            0.175f,
-            ParamArray().insert("medium_priority", slab.m_priority));
+            slab.m_beyond ? 0.3f : 0.125f,
+            slab.m_beyond ? 0.35f : 0.175f,
+            ParamArray().insert("medium_priority", slab.m_priority),
+            tilt);
     }
 
     auto_release_ptr<Project> build_project(const Setup& setup)
@@ -1137,7 +1149,7 @@ namespace furnace_test
             add_glass_slab(assembly, setup);
 
         if (setup.m_inner_slab.m_ior != nullptr)
-            add_inner_slab(assembly, setup.m_inner_slab);
+            add_inner_slab(assembly, setup.m_inner_slab, setup.m_slab_tilt);
 
         return project;
     }
@@ -2473,6 +2485,132 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             for (const std::string& result : results)
                 EXPECT_EQ(std::string(), result);
         }
+    }
+
+    TEST_CASE(Emitter_GivenSeenThroughAChainOfSmoothOrSpecularSurfaces_PathTracingWithoutCausticsAgreesWithBidirectional)
+    {
+        // The camera sees the light only through surfaces that are specular or smooth,
+        // glossy lobes at their model's narrowest, which scatter as specular ones do: the
+        // emitting plane under a smooth or nearly smooth glass pane with a specular BTDF
+        // pane beyond it or a specular BTDF slab inside it, or the emitting enclosure in a
+        // reflector seen through a pane. No bounce of such a chain makes a caustic: path
+        // tracing without caustics, with light sampling and without, agrees with path
+        // tracing with caustics and with the bidirectional engine. Light tracing next to
+        // never reaches the camera through the first surface.
+        const auto under_glass = [](const char* roughness, const char* ior, const char* priority, const bool beyond, const double tilt = 0.0)
+        {
+            Setup setup{ Shape::MeshGrid, {}, ParamArray(), {}, nullptr, ParamArray(), {} };
+            setup.m_edfs = { Bsdf{ "edf", "diffuse_edf", Radiance1 } };
+            setup.m_glass_roughness = roughness;
+            setup.m_inner_slab = InnerSlab{ ior, nullptr, nullptr, priority, "specular_btdf", beyond };
+            setup.m_slab_tilt = tilt;
+            return setup;
+        };
+
+        const auto through_pane = [](const char* pane_model, Setup setup)
+        {
+            setup.m_emitter = Emitter::Enclosure;
+            setup.m_glass_roughness = "0.0";
+            setup.m_glass_model = pane_model;
+            if (std::string(pane_model) == "specular_btdf")
+                setup.m_glass_transmittance = "1.0";
+            return setup;
+        };
+        const auto reflector = [&](const char* pane_model, const char* model, const ParamArray& params)
+        {
+            return through_pane(pane_model, enclosed(Shape::MeshGrid, { bsdf(model, params) }));
+        };
+        const auto closure = [&](const char* pane_model, const char* body)
+        {
+            Setup setup = enclosed(Shape::MeshGrid, {});
+            setup.m_osl_body = body;
+            return through_pane(pane_model, setup);
+        };
+
+        const ParamArray mirror = ParamArray().insert("reflectance", "0.9");
+        const ParamArray smooth_metal =
+            ParamArray().insert("normal_reflectance", "0.9").insert("edge_tint", "1.0").insert("roughness", "0.01");
+        const ParamArray smooth_glossy =
+            ParamArray().insert("reflectance", "0.9").insert("roughness", "0.01").insert("fresnel_weight", "0.0");
+        const ParamArray smooth_plastic =
+            ParamArray()
+                .insert("specular_reflectance", "1.0").insert("diffuse_reflectance", "0.0").insert("roughness", "0.0")
+                .insert("ior", "1.5");
+        const ParamArray smooth_kelemen =
+            ParamArray().insert("matte_reflectance", "0.0").insert("specular_reflectance", "0.9").insert("roughness", "0.0");
+        const ParamArray smooth_disney =
+            ParamArray().insert("base_color", "0.9").insert("metallic", "1.0").insert("roughness", "0.0");
+
+        struct Row
+        {
+            std::string     m_label;
+            Setup           m_setup;
+        };
+
+        const std::string inside = "emitting plane under smooth glass holding a specular BTDF of index ";
+        const std::string tilted = ", seen at 30 degrees";
+
+        const Row rows[] =
+        {
+            { "emitting plane under a specular BTDF pane beyond a smooth glass pane", under_glass("0.0", "1.5", "0", true) },
+            { "emitting plane under a specular BTDF pane beyond a glass pane of roughness 0.02", under_glass("0.02", "1.5", "0", true) },
+            { inside + "1.33, medium priority 1", under_glass("0.0", "1.33", "1", false) },
+            { inside + "1.33, medium priority 0", under_glass("0.0", "1.33", "0", false) },
+            { inside + "1.5, medium priority 1", under_glass("0.0", "1.5", "1", false) },
+            { inside + "1.5, medium priority 0", under_glass("0.0", "1.5", "0", false) },
+            { inside + "1.33, medium priority 1" + tilted, under_glass("0.0", "1.33", "1", false, 30.0) },
+            { inside + "1.5, medium priority 1" + tilted, under_glass("0.0", "1.5", "1", false, 30.0) },
+            { inside + "1.5, medium priority 0" + tilted, under_glass("0.0", "1.5", "0", false, 30.0) },
+            { "specular_brdf seen through a smooth glass pane", reflector("glass_bsdf", "specular_brdf", mirror) },
+            { "metal_brdf of roughness 0.01 seen through a specular BTDF pane", reflector("specular_btdf", "metal_brdf", smooth_metal) },
+            { "glossy_brdf of roughness 0.01 seen through a specular BTDF pane", reflector("specular_btdf", "glossy_brdf", smooth_glossy) },
+            { "plastic_brdf of roughness 0 seen through a specular BTDF pane", reflector("specular_btdf", "plastic_brdf", smooth_plastic) },
+            { "kelemen_brdf of roughness 0 seen through a specular BTDF pane", reflector("specular_btdf", "kelemen_brdf", smooth_kelemen) },
+            { "disney_brdf of roughness 0, metallic, seen through a specular BTDF pane", reflector("specular_btdf", "disney_brdf", smooth_disney) },
+            {
+                "lw_metal of roughness 0.01 seen through a specular BTDF pane",
+                closure("specular_btdf", "Ci = lw_metal(N, dPdu, color(0.9), color(1), 0.01, 0);")
+            },
+            {
+                "lw_plastic of roughness 0 seen through a specular BTDF pane",
+                closure("specular_btdf", "Ci = lw_plastic(N, color(1), 1, 0, 1.5, color(0), 1, 1);")
+            }
+        };
+
+        for (const Row& row : rows)
+        {
+            // Beyond its default of 8 bounces, which would end some of the paths that
+            // light takes between the faces of a pane.
+            Setup bdpt = bidirectional(row.m_setup);
+            bdpt.m_settings.insert_path("bdpt.max_bounces", "64");
+
+            const std::vector<std::string> results =
+                check_engines_agree(
+                    row.m_label.c_str(),
+                    row.m_setup,
+                    {
+                        { "path traced without caustics", without_caustics(row.m_setup) },
+                        { "path traced without caustics nor light sampling", without_caustics(without_light_sampling(row.m_setup)) },
+                        { "bdpt", bdpt }
+                    });
+
+            for (const std::string& result : results)
+                EXPECT_EQ(std::string(), result);
+        }
+
+        // A white square halfway through the smooth slab receives the enclosure's light
+        // only through the glass, a caustic (about 1 with caustics): without caustics,
+        // path tracing reads the slab's reflection of the enclosure and little more.
+        Setup caustic = enclosed(Shape::GridInGlassSlab, { lambertian("bsdf", "1.0") });
+        caustic.m_glass_roughness = "0.0";
+        const std::vector<Case> cases =
+        {
+            { "white square inside smooth glass, without caustics", without_caustics(caustic), between(0.0, 0.1) },
+            { "white square inside smooth glass, without caustics nor light sampling", without_caustics(without_light_sampling(caustic)), between(0.0, 0.1) }
+        };
+
+        for (const std::string& result : check_all(cases))
+            EXPECT_EQ(std::string(), result);
     }
 
     TEST_CASE(LightTracing_GivenASmoothGlassSlabInFront_WarnsOnceOfItsMaterial)

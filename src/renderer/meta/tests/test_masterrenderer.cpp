@@ -128,6 +128,18 @@ namespace test_masterrenderer
                 *log = text;
             return result;
         }
+
+        // Whether a render fails before its first event, logging that the project "is"
+        // what the error says, as a render that the project's claim refuses does.
+        bool is_render_refused(const std::string& error)
+        {
+            ScriptedController controller;
+            std::string log;
+            return
+                render(controller, &log).m_status == renderer::MasterRenderer::RenderingResult::Failed &&
+                controller.m_events.empty() &&
+                log.find("error: project \"cornell_box\" is " + error + "; nothing was rendered.\n") != std::string::npos;
+        }
     };
 }
 
@@ -219,13 +231,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
             changed.wait(lock, [&]() { return in_frame; });
         }
 
-        ScriptedController controller;
-        std::string log;
-        EXPECT_EQ(MasterRenderer::RenderingResult::Failed, render(controller, &log).m_status);
-        EXPECT_TRUE(controller.m_events.empty());
-        EXPECT_NEQ(
-            std::string::npos,
-            log.find("error: project \"cornell_box\" is already being rendered: a project renders one frame at a time; nothing was rendered.\n"));
+        EXPECT_TRUE(is_render_refused("already being rendered: a project renders one frame at a time"));
 
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -235,6 +241,7 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
         thread.join();
 
         EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, first_result.m_status);
+        ScriptedController controller;
         EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render(controller).m_status);
     }
 
@@ -283,6 +290,34 @@ TEST_SUITE(Renderer_Kernel_Rendering_MasterRenderer)
         EXPECT_EQ(m_project.get(), Project::find_rendering_project(*m_project->get_frame()));
         m_project->end_rendering();
         EXPECT_EQ(nullptr, Project::find_rendering_project(*m_project->get_frame()));
+    }
+
+    // A write claims the project as a render does: no render begins while it runs, nor a
+    // second write; a host that renders may write meanwhile.
+    TEST_CASE_F(Render_WhileAWriteClaimsTheProject_RendersNothing, Fixture)
+    {
+        {
+            const ProjectWriteClaim claim(*m_project);
+            ASSERT_TRUE(claim.is_held());
+            EXPECT_TRUE(m_project->is_being_written());
+            EXPECT_FALSE(ProjectWriteClaim(*m_project).is_held());
+
+            EXPECT_TRUE(is_render_refused("being written: it renders once the write has ended"));
+            EXPECT_FALSE(m_project->is_rendering());
+            EXPECT_TRUE(m_project->is_being_written());
+        }
+
+        EXPECT_FALSE(m_project->is_being_written());
+
+        ASSERT_TRUE(m_project->begin_rendering());
+        {
+            const ProjectWriteClaim claim(*m_project);
+            EXPECT_TRUE(claim.is_held());
+        }
+        m_project->end_rendering();
+
+        ScriptedController controller;
+        EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render(controller).m_status);
     }
 
     TEST_CASE_F(Render_GivenAssembliesThatEveryWalkWouldFollowTooDeep_FailsNamingThem, Fixture)

@@ -6,15 +6,20 @@
 
 #include "foundation/math/vector.h"
 #include "foundation/mesh/genericmeshfilereader.h"
+#include "foundation/meta/tests/filetestutils.h"
 #include "foundation/meta/tests/meshtestutils.h"
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/regularfile.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/testutils.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <fcntl.h>
+
 #include <cstddef>
+#include <iterator>
 #include <string>
 
 TEST_SUITE(Renderer_Modeling_Object_MeshObjectWriter)
@@ -77,6 +82,27 @@ TEST_SUITE(Renderer_Modeling_Object_MeshObjectWriter)
             "f 0 2 3\nfn 0 0 0\nft 0 0 0\nfm 1\n"
             "end\n",
             builder.calls());
+    }
+
+    // Given the descriptor of a new file, the writer writes there what it writes to a path,
+    // and nothing beside it.
+    TEST_CASE(Write_GivenDescriptorOfANewFile_WritesThereWhatItWritesToAPath)
+    {
+        for (const char* extension : { ".obj", ".binarymesh" })
+        {
+            const bf::path folder = bf::path(OutputDirectory) / "descriptor";
+            bf::remove_all(folder);
+            bf::create_directories(folder);
+            const std::string by_path = (folder / (std::string("by path") + extension)).string();
+            const std::string by_descriptor = (folder / (std::string("by descriptor") + extension)).string();
+
+            ASSERT_TRUE(MeshObjectWriter::write(*make_mesh(), "mesh", by_path.c_str()));
+            const int fd = create_new_file(AT_FDCWD, by_descriptor.c_str());
+            ASSERT_TRUE(MeshObjectWriter::write(*make_mesh(), "mesh", by_descriptor.c_str(), fd));
+
+            EXPECT_EQ(file_test::read_file(by_path), file_test::read_file(by_descriptor));
+            EXPECT_EQ(2, std::distance(bf::directory_iterator(folder), bf::directory_iterator()));
+        }
     }
 
     TEST_CASE(Write_GivenTriangleWithoutNormals_ReportsNoNormalIndex)

@@ -1,3 +1,4 @@
+#include "renderer/global/globallogger.h"
 #include "renderer/meta/tests/aovtestutils.h"
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
@@ -36,6 +37,7 @@
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/transformsequence.h"
 
+#include "foundation/core/concepts/noncopyable.h"
 #include "foundation/core/lanterrow.h"
 #include "foundation/curve/curvebasis.h"
 #include "foundation/image/color.h"
@@ -49,6 +51,8 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/countof.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/log/ilogtarget.h"
+#include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
@@ -61,6 +65,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -75,6 +80,7 @@
 #include <cstring>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -3439,5 +3445,238 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_EQ(1, m_project->search_paths().get_explicit_path_count());
         EXPECT_FALSE(scene().assemblies().get_by_name("assembly")->objects().get_by_name("curves")->get_parameters().strings().exist("filepath"));
         EXPECT_TRUE(list_files(target.parent_path()).empty());
+    }
+
+    // Runs the action once, on the thread that logs, with the path of the file that the
+    // first message "wrote ... file <path> ..." names among the files that a save stages.
+    struct StagedWriteHook
+      : public ILogTarget
+    {
+        std::function<void (const std::string& path)>   m_action;
+        bool                                            m_acted = false;
+
+        void release() override
+        {
+            delete this;
+        }
+
+        void write(
+            const LogMessage::Category  category,
+            const char*                 file,
+            const std::size_t           line,
+            const char*                 header,
+            const char*                 message) override
+        {
+            const std::string text = message;
+            const std::size_t begin = text.find(" file ");
+            const std::size_t staged = text.find(".unfinished-save/files/");
+            if (m_acted || text.compare(0, 6, "wrote ") != 0 || begin == std::string::npos || staged == std::string::npos)
+                return;
+
+            // The path may hold spaces; the staged file's name holds none.
+            m_acted = true;
+            m_action(text.substr(begin + 6, text.find(' ', staged) - begin - 6));
+        }
+    };
+
+    // While it lives, the thread reaches files as the user and the group (setfsuid and
+    // setfsgid change the calling thread alone), without the privileges of root.
+    class FileAccessAs
+      : public NonCopyable
+    {
+      public:
+        FileAccessAs(const uid_t user, const gid_t group)
+          : m_group(::setfsgid(group))
+          , m_user(::setfsuid(user))
+        {
+        }
+
+        ~FileAccessAs()
+        {
+            ::setfsuid(m_user);
+            ::setfsgid(m_group);
+        }
+
+      private:
+        const int m_group;
+        const int m_user;
+    };
+
+    std::string octal(const mode_t mode)
+    {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%04o", static_cast<unsigned int>(mode));
+        return text;
+    }
+
+    class UmaskScope
+      : public NonCopyable
+    {
+      public:
+        explicit UmaskScope(const mode_t mask)
+          : m_saved(::umask(mask))
+        {
+        }
+
+        ~UmaskScope()
+        {
+            ::umask(m_saved);
+        }
+
+      private:
+        const mode_t m_saved;
+    };
+
+    // The permissions of what lies at the path, in octal; "none" when nothing does.
+    std::string mode_of(const bf::path& path)
+    {
+        struct stat status;
+        return ::lstat(path.c_str(), &status) == 0 ? octal(status.st_mode & 07777) : "none";
+    }
+
+    // Another local user who may write the folder that the save writes to, or its folders
+    // (a umask of 0, or of 002 with a group they share), acts as soon as the save has
+    // staged its first file of geometry: they put links, where the interim project file goes,
+    // to a secret file of the saver's, where the staged files go, to a private folder of
+    // the saver's, and, among the files that a packed project gathers, 300 more to the
+    // secret; or, in a folder of mode 0777 without the sticky bit, they first move the
+    // save's folder away and put a folder of theirs in its place. The save writes nothing
+    // through them and packs none of them; its folders are the saver's alone (0700) under
+    // any umask, and a save whose folder was taken away fails; the files put in place
+    // keep the modes a new file gets (0666, or the copied file's, minus the umask), and the
+    // folders beside them those that any program makes (0777 minus the umask).
+    TEST_CASE(Write_GivenAnotherUserPlantingLinksInTheFoldersOfTheSave_WritesNothingThroughThem)
+    {
+        if (::geteuid() != 0)
+        {
+            std::fprintf(stderr, "skipped the saves that another user attacks: acting as another user takes root.\n");
+            return;
+        }
+
+        struct Row
+        {
+            const char* m_label;
+            mode_t      m_umask;
+            mode_t      m_folder_mode;          // of the folder written to
+            bool        m_stranger_in_group;    // the stranger shares the saver's group
+            bool        m_swaps;                // the stranger moves the save's folder away
+        };
+
+        const Row rows[] =
+        {
+            { "umask 000",                              0000, 0755, false, false },
+            { "umask 002, shared group",                0002, 0775, true,  false },
+            { "umask 0277",                             0277, 0755, false, false },
+            { "folder of mode 0777 without sticky bit", 0022, 0777, false, true }
+        };
+
+        const uid_t stranger = 65534;
+        const std::string secret_text = "the saver's secret\n";
+
+        for (const Row& row : rows)
+        for (const bool packed : { false, true })
+        {
+            const std::string label = std::string(row.m_label) + (packed ? ", packed: " : ", plain: ");
+
+            PackedFixture fixture;
+            const bf::path out = fixture.m_archive.parent_path();
+            const bf::path target = out / (packed ? "scene.lanterrowz" : "scene.lanterrow");
+            const bf::path secret = fixture.m_directory / "private/secret.txt";
+            const bf::path victim = fixture.m_directory / "private/victim";
+            bf::create_directories(victim);
+            file_test::write_file(secret.string(), secret_text);
+            ASSERT_EQ(0, ::chmod(secret.parent_path().c_str(), 0700));
+            ASSERT_EQ(0, ::chmod(out.c_str(), row.m_folder_mode));
+            ASSERT_EQ(0, ::chmod((fixture.m_project_directory / "meshes/relative.obj").c_str(), 0640));
+
+            std::map<std::string, std::string> folder_modes;
+            bf::path outer;
+
+            StagedWriteHook hook;
+            hook.m_action = [&](const std::string& staged)
+            {
+                // The folder of the save, and the one that holds files/ (for a packed project,
+                // that of the save of its project file, inside the first).
+                const std::string suffix = ".unfinished-save";
+                outer = staged.substr(0, staged.find(suffix) + suffix.size());
+                const bf::path inner = staged.substr(0, staged.find("/files/"));
+                for (const bf::path& folder : { outer, outer / "project", inner, inner / "files", inner / "files/meshes" })
+                {
+                    if (bf::exists(folder))
+                        folder_modes[folder.string()] = mode_of(folder);
+                }
+
+                const FileAccessAs as_stranger(stranger, row.m_stranger_in_group ? ::getegid() : stranger);
+
+                if (row.m_swaps)
+                {
+                    ::rename(outer.c_str(), (outer.string() + ".moved").c_str());
+                    ::mkdir(outer.c_str(), 0777);
+                    ::mkdir((outer / "project").c_str(), 0777);
+                    ::mkdir(inner.c_str(), 0777);
+                }
+                else ::rename((inner / "files").c_str(), (inner / "files.moved").c_str());
+
+                ::symlink(victim.c_str(), (inner / "files").c_str());
+                ::symlink(secret.c_str(), (inner / "scene.lanterrow.interim").c_str());
+                for (int i = 0; packed && i < 300; ++i)
+                    ::symlink(secret.c_str(), (outer / "project" / ("secret-" + std::to_string(i) + ".txt")).c_str());
+            };
+
+            bool written;
+            std::string log;
+            {
+                const UmaskScope umask(row.m_umask);
+                const CapturedGlobalLog captured;
+                global_logger().add_target(&hook);
+                written = ProjectFileWriter::write(*fixture.m_project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment);
+                global_logger().remove_target(&hook);
+                log = captured.text();
+            }
+
+            ASSERT_TRUE(hook.m_acted);
+            EXPECT_EQ(secret_text, file_test::read_file(secret.string()));
+            EXPECT_EQ("", file_test::read_tree(victim.string()));
+
+            for (const auto& folder : folder_modes)
+                EXPECT_EQ(label + folder.first + " 0700", label + folder.first + " " + folder.second);
+
+            if (row.m_swaps)
+            {
+                EXPECT_FALSE(written);
+                EXPECT_TRUE(log.find("that the save made was moved away while it was written") != std::string::npos);
+                EXPECT_FALSE(bf::exists(target));
+
+                // Their folder holds what they put there, and nothing of the save's.
+                std::map<std::string, std::string> theirs;
+                file_test::read_tree(outer.string(), "", theirs);
+                for (const auto& entry : theirs)
+                    EXPECT_TRUE(entry.second == "/" || entry.second.compare(0, 3, "-> ") == 0);
+                continue;
+            }
+
+            ASSERT_TRUE(written);
+
+            const std::string file_mode = octal(0666 & ~row.m_umask);
+            EXPECT_EQ(label + file_mode, label + mode_of(target));
+            if (packed)
+            {
+                EXPECT_EQ(
+                    label + "assets/absolute.obj assets/searched.obj curves.binarycurve generated.binarymesh meshes/relative.obj scene.lanterrow",
+                    label + join(get_filenames_with_extension_from_zip(target.string(), ""), " "));
+            }
+            else
+            {
+                EXPECT_EQ(label + file_mode, label + mode_of(out / "generated.binarymesh"));
+                EXPECT_EQ(label + file_mode, label + mode_of(out / "curves.binarycurve"));
+                EXPECT_EQ(label + octal(0640 & ~row.m_umask), label + mode_of(out / "meshes/relative.obj"));
+                EXPECT_EQ(label + octal(0777 & ~row.m_umask), label + mode_of(out / "meshes"));
+            }
+
+            std::vector<std::string> expected_files = { target.filename().string() };
+            if (!packed)
+                expected_files = { "curves.binarycurve", "generated.binarymesh", "meshes", "scene.lanterrow" };
+            EXPECT_EQ(expected_files, list_files(out));
+        }
     }
 }

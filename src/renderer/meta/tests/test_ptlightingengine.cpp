@@ -672,6 +672,88 @@ TEST_SUITE(Renderer_Kernel_Lighting_LightPathRecorder)
         EXPECT_EQ(2u, recorder.get_light_path_count());
     }
 
+    // The engines of one render keep their streams from frame to frame: a frame that
+    // begins after another's merge records every thread's paths again.
+    TEST_CASE_F(Finalize_ThenAnotherFrame_MergesTheStreamsOfEveryEngine, RecordingFixture)
+    {
+        LightPathRecorder& recorder = m_furnace.recorder();
+        EnginePtr a = m_furnace.create_engine();
+        EnginePtr b = m_furnace.create_engine();
+
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            recorder.clear();
+            record(*a, 0, 0);
+            record(*b, 1, 1);
+            const std::string log = global_log_test::logged([&]() { recorder.finalize(2, 2); });
+            EXPECT_TRUE(log.find("merging 2 light path streams (4 light paths)...") != std::string::npos);
+            EXPECT_EQ(4u, recorder.get_light_path_count());
+
+            LightPathArray paths;
+            EXPECT_TRUE(recorder.query(1, 1, 1, 1, paths));
+            EXPECT_EQ(2u, paths.size());
+        }
+
+        // A released stream takes no part in the next merge.
+        b.reset();
+        recorder.clear();
+        record(*a, 0, 0);
+        const std::string log = global_log_test::logged([&]() { recorder.finalize(2, 2); });
+        EXPECT_TRUE(log.find("merging") == std::string::npos);
+        EXPECT_EQ(2u, recorder.get_light_path_count());
+    }
+
+    // From a frame's clear() to its finalize() the recording is being written by the
+    // rendering threads: every reader finds none, and copies taken before keep theirs.
+    TEST_CASE_F(ClearThenFinalize_ReadersFindNoRecordingMeanwhile, RecordingFixture)
+    {
+        LightPathRecorder& recorder = m_furnace.recorder();
+        EnginePtr engine = m_furnace.create_engine();
+        record(*engine, 0, 0);
+        global_log_test::logged([&]() { recorder.finalize(1, 1); });
+
+        LightPathSnapshot copy;
+        ASSERT_TRUE(recorder.query(0, 0, 0, 0, copy));
+        ASSERT_EQ(2u, copy.m_paths.size());
+        ASSERT_EQ(5u, copy.m_vertices.size());
+        const LightPath& second = copy.m_paths[1];
+        EXPECT_EQ(second.m_vertex_begin_index, copy.m_paths[0].m_vertex_end_index);
+        EXPECT_EQ(5u, second.m_vertex_end_index);
+        const Entity* wall = &m_furnace.shading_point().get_object_instance();
+        EXPECT_EQ(std::string(wall->get_path().c_str()), copy.m_entity_paths.at(wall));
+
+        recorder.clear();
+        record(*engine, 0, 0);
+
+        LightPathArray paths;
+        LightPathSnapshot snapshot;
+        LightPathVertex vertex;
+        EXPECT_FALSE(recorder.query(0, 0, 0, 0, paths));
+        EXPECT_FALSE(recorder.query(0, 0, 0, 0, snapshot));
+        EXPECT_TRUE(paths.empty() && snapshot.m_paths.empty() && snapshot.m_vertices.empty());
+        EXPECT_FALSE(recorder.get_light_path_vertex(0, vertex));
+        EXPECT_EQ(0u, recorder.get_vertex_count());
+        EXPECT_EQ(0u, recorder.get_light_path_count());
+        bool written = true;
+        const std::string log = global_log_test::logged([&]() { written = recorder.write("unit tests/outputs/test_lightpathrecorder_recording.lwpaths"); });
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(log.find("cannot write paths to unit tests/outputs/test_lightpathrecorder_recording.lwpaths: a frame is being recorded.") != std::string::npos);
+        EXPECT_FALSE(std::ifstream("unit tests/outputs/test_lightpathrecorder_recording.lwpaths").good());
+
+        EXPECT_EQ(2u, copy.m_paths.size());
+        EXPECT_EQ(5u, copy.m_vertices.size());
+        EXPECT_EQ(wall, copy.m_vertices[0].m_entity);
+
+        // Finalized, the new recording reads; pixels outside its frame hold no path.
+        global_log_test::logged([&]() { recorder.finalize(1, 1); });
+        EXPECT_TRUE(recorder.query(0, 0, 3, 3, paths));
+        EXPECT_EQ(2u, paths.size());
+        EXPECT_TRUE(recorder.query(2, 2, 3, 3, paths));
+        EXPECT_EQ(2u, paths.size());
+        EXPECT_TRUE(recorder.get_light_path_vertex(4, vertex));
+        EXPECT_FALSE(recorder.get_light_path_vertex(5, vertex));
+    }
+
     TEST_CASE(NextEventEstimation_RecordsSampledLights)
     {
         // One bounce: light sampled at the second vertex gives light, second vertex,

@@ -7,6 +7,7 @@
 #include <boost/filesystem.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,5 +166,40 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderFiles)
         }
 
         EXPECT_FALSE(bf::exists(m_outside / "missing.txt"));
+    }
+
+    // What a render and a save read as a compiled shader: a regular file of at most 16 MiB,
+    // whatever was put in place of the file found, never blocking on a FIFO.
+    TEST_CASE_F(ReadCompiledShaderFile_ReadsBoundedRegularFilesOnlyAndNeverBlocks, Fixture)
+    {
+        const std::string big = (m_project / "big.oso").string();
+        file_test::write_file(big, "");
+        ASSERT_EQ(0, truncate(big.c_str(), (16 << 20) + 1));
+        file_test::write_file((m_project / "limit.oso").string(), "");
+        ASSERT_EQ(0, truncate((m_project / "limit.oso").c_str(), 16 << 20));
+
+        struct Row
+        {
+            std::string m_path;
+            std::string m_problem;      // empty when it reads
+        };
+
+        const Row Rows[] =
+        {
+            { (m_project / "trace.txt").string(),   "" },
+            { (m_project / "limit.oso").string(),   "" },
+            { big,                                  "\"" + big + "\" is larger than the 16 MiB a compiled shader may take" },
+            { (m_project / "pipe").string(),        "\"" + (m_project / "pipe").string() + "\" cannot be read: \"" + (m_project / "pipe").string() + "\" is not a regular file" },
+            { (m_project / "folder").string(),      "\"" + (m_project / "folder").string() + "\" cannot be read: \"" + (m_project / "folder").string() + "\" is not a regular file" }
+        };
+
+        for (const Row& row : Rows)
+        {
+            std::string code, problem;
+            EXPECT_EQ(row.m_problem.empty(), read_compiled_shader_file(row.m_path, code, problem));
+            EXPECT_EQ(row.m_problem, problem);
+            if (row.m_problem.empty())
+                EXPECT_EQ(file_test::read_file(row.m_path), code);
+        }
     }
 }

@@ -55,8 +55,9 @@ class BSDFSample
     float                               m_min_roughness;
     ScatteringMode::Mode                m_mode;
     float                               m_probability;
+    bool                                m_smooth;                   // drawn from a glossy lobe at its model's narrowest, which scatters as a specular one does
 
-    // Mode none, probability 0, zero value, AOV components and min roughness.
+    // Mode none, probability 0, zero value, AOV components and min roughness, not smooth.
     BSDFSample(
         const ShadingPoint*                             shading_point,
         const foundation::Vector3f&                     geometric_normal,
@@ -117,6 +118,7 @@ inline BSDFSample::BSDFSample(
   , m_min_roughness(0.0f)
   , m_mode(ScatteringMode::None)
   , m_probability(0.0f)
+  , m_smooth(false)
   , m_surface_derivatives{ foundation::Vector3d(0.0), foundation::Vector3d(0.0), 0.0f, 0.0f, 0.0f, 0.0f }
 {
 }

@@ -309,6 +309,7 @@ namespace
             const float s = sampling_context.next2<float, 1>()[0];
 
             ScatteringMode::Mode mode = ScatteringMode::None;
+            bool smooth = false;
 
             switch (choose_lobe(weights, s))
             {
@@ -326,6 +327,7 @@ namespace
                     compute_specular_alphas(values, alpha_x, alpha_y);
                     mode = sample_microfacet<GGXMDF>(
                         sampling_context, alpha_x, alpha_y, DisneySpecularFresnelFun(values), sample);
+                    smooth = is_smooth_lobe(alpha_x, alpha_y);
                 }
                 break;
 
@@ -334,6 +336,7 @@ namespace
                     const float alpha = compute_clearcoat_alpha(values);
                     mode = sample_microfacet<GTR1MDF>(
                         sampling_context, alpha, alpha, DisneyClearcoatFresnelFun(values), sample);
+                    smooth = is_smooth_lobe(alpha, alpha);
                 }
                 break;
             }
@@ -359,6 +362,7 @@ namespace
                 sample.m_mode = mode;
                 sample.m_probability = probability;
                 sample.m_min_roughness = values.m_roughness;
+                sample.m_smooth = smooth;
             }
             else
             {
@@ -431,20 +435,20 @@ namespace
             if (anisotropic >= 0.0f)
             {
                 const float aspect = std::sqrt(1.0f - 0.9f * anisotropic);
-                alpha_x = std::max(r2 / aspect, 0.001f);
-                alpha_y = std::max(r2 * aspect, 0.001f);
+                alpha_x = std::max(r2 / aspect, MinMicrofacetAlpha);
+                alpha_y = std::max(r2 * aspect, MinMicrofacetAlpha);
             }
             else
             {
                 const float aspect = std::sqrt(1.0f + 0.9f * anisotropic);
-                alpha_x = std::max(r2 * aspect, 0.001f);
-                alpha_y = std::max(r2 / aspect, 0.001f);
+                alpha_x = std::max(r2 * aspect, MinMicrofacetAlpha);
+                alpha_y = std::max(r2 / aspect, MinMicrofacetAlpha);
             }
         }
 
         static float compute_clearcoat_alpha(const DisneyBRDFInputValues& values)
         {
-            return mix(0.1f, 0.001f, values.m_clearcoat_gloss);
+            return mix(0.1f, MinMicrofacetAlpha, values.m_clearcoat_gloss);
         }
 
         // The first lobe whose cumulated weight passes s; rounding leaves s to the last

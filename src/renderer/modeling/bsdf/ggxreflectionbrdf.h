@@ -194,6 +194,7 @@ void GGXReflectionBRDF<Model, InputValues>::sample(
         {
             Model::compensate(values, sample.m_outgoing.get_value(), sample.m_shading_basis.get_normal(), sample.m_value.m_glossy);
             sample.m_min_roughness = values.m_roughness;
+            sample.m_smooth = is_smooth_lobe(alpha_x, alpha_y);
         }
     }
 

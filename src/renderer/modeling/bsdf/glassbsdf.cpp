@@ -437,6 +437,7 @@ namespace
             sample.m_probability = probability;
             sample.set_incoming(interface.m_basis.transform_to_parent(wi));
             sample.m_min_roughness = values.m_roughness;
+            sample.m_smooth = is_smooth_lobe(interface.m_alpha_x, interface.m_alpha_y);
 
             if (reflected)
                 sample.compute_reflected_differentials();
@@ -538,8 +539,7 @@ namespace
             }
         }
 
-        // The lobe of a uniform roughness and anisotropy is the narrowest when its alphas
-        // are those of roughness 0, both at the floor.
+        // A uniform roughness and anisotropy whose lobe is smooth.
         bool is_near_smooth_interface() const override
         {
             const Source* roughness = get_inputs().source("roughness");
@@ -551,11 +551,10 @@ namespace
             roughness->evaluate_uniform(r);
             anisotropy->evaluate_uniform(a);
 
-            float alpha_x, alpha_y, smooth_alpha_x, smooth_alpha_y;
+            float alpha_x, alpha_y;
             microfacet_alphas_from_roughness(r, a, alpha_x, alpha_y);
-            microfacet_alphas_from_roughness(0.0f, 0.0f, smooth_alpha_x, smooth_alpha_y);
 
-            return alpha_x == smooth_alpha_x && alpha_y == smooth_alpha_y;
+            return is_smooth_lobe(alpha_x, alpha_y);
         }
 
       private:

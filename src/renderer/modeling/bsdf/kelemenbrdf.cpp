@@ -55,6 +55,9 @@ namespace
     const std::size_t AlbedoTableSize = 32;
     const std::size_t AlbedoSampleCount = 1024;
 
+    // The roughness of the narrowest lobe, which is smooth.
+    const float MinWardAlpha = 1.0e-6f;
+
     // (1 - x)^5.
     float pow5_one_minus(const float x)
     {
@@ -93,7 +96,7 @@ namespace
       public:
         KelemenBRDFImpl(const char* name, const ParamArray& params)
           : BSDF(name, Reflective, ScatteringMode::Diffuse | ScatteringMode::Glossy, params)
-          , m_alpha(1.0e-6f)
+          , m_alpha(MinWardAlpha)
           , m_matte_normalization(0.0f)
         {
             get_inputs().declare("matte_reflectance", InputFormatReflectance);
@@ -144,7 +147,7 @@ namespace
             KelemenBRDFInputValues values;
             get_inputs().evaluate_uniforms(&values);
 
-            m_alpha = std::max(1.0e-6f, values.m_roughness);
+            m_alpha = std::max(MinWardAlpha, values.m_roughness);
 
             DynamicSpectrum31f rs = values.m_specular_reflectance;
             rs *= values.m_specular_reflectance_multiplier;
@@ -220,6 +223,7 @@ namespace
             sample.m_probability = probability;
             sample.set_incoming(incoming);
             sample.m_min_roughness = values.m_roughness;
+            sample.m_smooth = mode == ScatteringMode::Glossy && m_alpha <= MinWardAlpha;
             sample.compute_reflected_differentials();
         }
 

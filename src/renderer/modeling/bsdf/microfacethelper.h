@@ -100,10 +100,18 @@ class FresnelConductorFun
 // is 1.
 float fresnel_dielectric_reflectance(const float cos_on, const float eta, float& cos_t);
 
+// The smallest microfacet roughness of the models' lobes.
+const float MinMicrofacetAlpha = 0.001f;
+
+// Whether a lobe of these roughnesses is its model's narrowest, at the smallest along
+// both tangents: smooth, it scatters as a specular lobe does.
+bool is_smooth_lobe(const float alpha_x, const float alpha_y);
+
 // The microfacet roughnesses along the two tangents from a perceptual roughness r and
 // an anisotropy a: r^2 stretched by sqrt(1 - 0.9 |a|) towards the first tangent for a
-// positive anisotropy, towards the second for a negative one, each at least 0.001.
-// The anisotropy is clamped to [-1, 1], beyond which the stretch would not be real.
+// positive anisotropy, towards the second for a negative one, each at least
+// MinMicrofacetAlpha. The anisotropy is clamped to [-1, 1], beyond which the stretch
+// would not be real.
 void microfacet_alphas_from_roughness(
     const float                     roughness,
     const float                     anisotropy,
@@ -355,6 +363,11 @@ inline void FresnelConductorFun::operator()(const float cos_on, DynamicSpectrum3
         });
 }
 
+inline bool is_smooth_lobe(const float alpha_x, const float alpha_y)
+{
+    return alpha_x <= MinMicrofacetAlpha && alpha_y <= MinMicrofacetAlpha;
+}
+
 inline void microfacet_alphas_from_roughness(
     const float                     roughness,
     const float                     anisotropy,
@@ -367,13 +380,13 @@ inline void microfacet_alphas_from_roughness(
 
     if (a >= 0.0f)
     {
-        alpha_x = std::max(r2 / aspect, 0.001f);
-        alpha_y = std::max(r2 * aspect, 0.001f);
+        alpha_x = std::max(r2 / aspect, MinMicrofacetAlpha);
+        alpha_y = std::max(r2 * aspect, MinMicrofacetAlpha);
     }
     else
     {
-        alpha_x = std::max(r2 * aspect, 0.001f);
-        alpha_y = std::max(r2 / aspect, 0.001f);
+        alpha_x = std::max(r2 * aspect, MinMicrofacetAlpha);
+        alpha_y = std::max(r2 / aspect, MinMicrofacetAlpha);
     }
 }
 

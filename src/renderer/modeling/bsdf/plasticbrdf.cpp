@@ -51,7 +51,7 @@ namespace
     // reports the value and density of both lobes at its direction, as evaluate does.
     // The coating reflects only what arrives on its front side: an outgoing direction
     // below the shading surface sees the base alone. Roughness 0 still is a GGX lobe
-    // (alpha 0.001): the model never samples a specular direction.
+    // (alpha MinMicrofacetAlpha, smooth): the model never samples a specular direction.
     //
 
     const char* Model = "plastic_brdf";
@@ -162,6 +162,7 @@ namespace
             sample.m_probability = probability;
             sample.set_incoming(incoming);
             sample.m_min_roughness = values.m_roughness;
+            sample.m_smooth = glossy && is_smooth_lobe(get_alpha(values), get_alpha(values));
 
             if (!glossy)
                 sample.m_aov_components.m_albedo = values.m_diffuse_reflectance;
@@ -222,7 +223,7 @@ namespace
 
         static float get_alpha(const PlasticBRDFInputValues& values)
         {
-            return std::max(values.m_roughness * values.m_roughness, 0.001f);
+            return std::max(values.m_roughness * values.m_roughness, MinMicrofacetAlpha);
         }
 
         // The share of the coating for a Fresnel value f, against the base it hides.

@@ -41,6 +41,8 @@
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/fileformat.h"
 #include "foundation/utility/job/iabortswitch.h"
+#include "foundation/platform/filedescriptor.h"
+#include "foundation/platform/ownfolder.h"
 #include "foundation/platform/system.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/log/logger.h"
@@ -55,8 +57,11 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -1747,12 +1752,14 @@ namespace
     // in Radiance HDR files, with unsigned 16-bit pixels in TIFF files. A warning names
     // the file of a format that keeps values above 1 (OpenEXR, Radiance HDR) when the
     // half-float image holds some at the ends of its range (limited of them).
+    // Messages name the file by shown_path when it is given.
     bool write_image(
         const Frame&        frame,
         const char*         file_path,
         const Image&        image,
         ImageAttributes     attributes,
-        const std::size_t   limited = 0)
+        const std::size_t   limited = 0,
+        const char*         shown_path = nullptr)
     {
         Stopwatch<DefaultWallclockTimer> stopwatch;
         stopwatch.start();
@@ -1765,6 +1772,8 @@ namespace
             extension = ".exr";
             path.replace_extension(extension);
         }
+
+        const std::string shown = shown_path != nullptr ? shown_path : path.string();
 
         add_chromaticity_attributes(attributes);
 
@@ -1805,7 +1814,7 @@ namespace
             LOG_ERROR(
                 global_logger(),
                 "failed to write image file %s for frame \"%s\": %s.",
-                path.string().c_str(),
+                shown.c_str(),
                 frame.get_path().c_str(),
                 e.what());
 
@@ -1817,12 +1826,12 @@ namespace
         LOG_INFO(
             global_logger(),
             "wrote image file %s for frame \"%s\" in %s.",
-            path.string().c_str(),
+            shown.c_str(),
             frame.get_path().c_str(),
             pretty_time(stopwatch.get_seconds(), 1).c_str());
 
         if (limited > 0 && (extension == ".exr" || extension == ".hdr"))
-            report_half_float_limit(frame, "frame", limited, path.string().c_str());
+            report_half_float_limit(frame, "frame", limited, shown.c_str());
 
         return true;
     }
@@ -2009,31 +2018,112 @@ void Frame::write_main_and_aov_images_to_multipart_exr(const char* file_path) co
         report_half_float_limit(*this, "frame", limited, file_path);
 }
 
+namespace
+{
+    //
+    // An archive writes its image in a folder of its own beside the archives, which the
+    // image leaves once whole for its name: ".autosave-" and 8 hexadecimal digits, locked
+    // and marked as the process's own (ownfolder.h). An archive killed on the way leaves
+    // its folder, which the next archive into the directory removes; nothing else goes,
+    // whatever its name.
+    //
+
+    const char ArchiveFolderPrefix[] = ".autosave-";
+
+    bool is_archive_folder_name(const std::string& name)
+    {
+        const std::size_t prefix = sizeof(ArchiveFolderPrefix) - 1;
+        return
+            name.size() == prefix + 8 &&
+            name.compare(0, prefix, ArchiveFolderPrefix) == 0 &&
+            name.find_first_not_of("0123456789abcdef", prefix) == std::string::npos;
+    }
+
+    // The time stamp names the second only (its milliseconds are 000): later archives of
+    // the same second count them up.
+    bf::path archive_path(const char* directory, const std::string& second, const int count)
+    {
+        char milliseconds[16];
+        std::snprintf(milliseconds, sizeof(milliseconds), "%03d", count);
+        return bf::path(directory) / ("autosave." + second + milliseconds + ".exr");
+    }
+
+    bool report_archive_failure(const Frame& frame, const bf::path& path, const int error)
+    {
+        LOG_ERROR(
+            global_logger(),
+            "failed to write image file %s for frame \"%s\": %s.",
+            path.string().c_str(),
+            frame.get_path().c_str(),
+            std::strerror(error));
+        return false;
+    }
+}
+
 bool Frame::archive(
     const char*     directory,
     char**          output_path) const
 {
-    // The time stamp names the second only (its milliseconds are 000): a later archive of
-    // the same second counts them up instead of writing over the earlier one.
     const std::string time_stamp = get_time_stamp_string();
     const std::string second = time_stamp.substr(0, time_stamp.size() - 3);
 
-    bf::path file_path;
-    for (int count = 0; count < 1000; ++count)
-    {
-        char milliseconds[4];
-        std::snprintf(milliseconds, sizeof(milliseconds), "%03d", count);
-        file_path = bf::path(directory) / ("autosave." + second + milliseconds + ".exr");
+    const int LastCount = 999;
+    int count = 0;
+    boost::system::error_code error;
+    while (count < LastCount && bf::exists(archive_path(directory, second, count), error))
+        ++count;
+    bf::path file_path = archive_path(directory, second, count);
 
-        boost::system::error_code error;
-        if (!bf::exists(file_path, error))
-            break;
+    bool archived = false;
+    bf::create_directories(directory, error);
+    const FileDescriptor parent(::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() < 0)
+        report_archive_failure(*this, file_path, errno);
+    else
+    {
+        for (const std::string& name : remove_abandoned_own_folders(parent.get(), is_archive_folder_name))
+        {
+            LOG_INFO(
+                global_logger(),
+                "removed %s, left by an archive of a frame that did not end.",
+                (bf::path(directory) / name).string().c_str());
+        }
+
+        const std::string folder_name = bf::unique_path(std::string(ArchiveFolderPrefix) + "%%%%%%%%").string();
+        const FileDescriptor folder(make_locked_own_folder(parent.get(), folder_name));
+        if (folder.get() < 0)
+            report_archive_failure(*this, file_path, errno);
+        else
+        {
+            // Through the folder's descriptor, whatever takes the folder's name meanwhile.
+            const std::string image_name = file_path.filename().string();
+            const std::string image_path = "/proc/self/fd/" + std::to_string(folder.get()) + "/" + image_name;
+            archived =
+                write_image(
+                    *this,
+                    image_path.c_str(),
+                    image(),
+                    ImageAttributes::create_default_attributes(),
+                    0,
+                    file_path.string().c_str());
+
+            // Never over a file: a name taken meanwhile counts up further.
+            while (archived &&
+                   ::renameat2(folder.get(), image_name.c_str(), parent.get(), file_path.filename().c_str(), RENAME_NOREPLACE) != 0)
+            {
+                if (errno != EEXIST || count == LastCount)
+                    archived = report_archive_failure(*this, file_path, errno);
+                else file_path = archive_path(directory, second, ++count);
+            }
+
+            remove_own_folder(parent.get(), folder_name, folder.get());
+        }
     }
 
     if (output_path != nullptr)
         *output_path = duplicate_string(file_path.string().c_str());
 
-    return write_image(*this, file_path.string().c_str(), image(), ImageAttributes::create_default_attributes());
+    return archived;
 }
 
 

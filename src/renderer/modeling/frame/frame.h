@@ -194,8 +194,10 @@ class Frame
     void write_main_and_aov_images_to_multipart_exr(const char* file_path) const;
 
     // The main image to DIRECTORY/autosave.<time stamp>.exr, never over an earlier
-    // archive of the same second. When output_path is not null, it receives the file's
-    // path, to be freed with foundation::free_string().
+    // archive of the same second. The image is written in a folder of the process's own
+    // inside the directory, which it leaves once whole; what archives killed on the way
+    // left there goes first. When output_path is not null, it receives the file's path,
+    // to be freed with foundation::free_string().
     bool archive(
         const char*                 directory,
         char**                      output_path = nullptr) const;

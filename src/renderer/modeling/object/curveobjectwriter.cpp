@@ -10,6 +10,7 @@
 #include "foundation/image/color.h"
 #include "foundation/math/beziercurve.h"
 #include "foundation/math/vector.h"
+#include "foundation/platform/filedescriptor.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/filereplacement.h"
 #include "foundation/utility/log/logger.h"
@@ -19,6 +20,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <vector>
 
 using namespace foundation;
@@ -154,8 +156,11 @@ namespace
 
 bool CurveObjectWriter::write(
     const CurveObject&  object,
-    const char*         filepath)
+    const char*         filepath,
+    const int           fd)
 {
+    FileDescriptor descriptor(fd);
+
     Stopwatch<DefaultWallclockTimer> stopwatch;
     stopwatch.start();
 
@@ -167,17 +172,18 @@ bool CurveObjectWriter::write(
         if (object.get_curve1_count() > 0 && object.get_curve3_count() > 0)
             throw Exception("the object holds both linear and cubic curves, which no curve file holds together");
 
-        FileReplacement file(filepath);
+        const std::unique_ptr<FileReplacement> file(descriptor.get() < 0 ? new FileReplacement(filepath) : nullptr);
 
         {
-            GenericCurveFileWriter writer(file.get_temporary_path());
+            GenericCurveFileWriter writer(file != nullptr ? file->get_temporary_path() : filepath, descriptor.release());
             writer.write(walker);
 
             // Closing reports the errors of the last writes; the destructor could not.
             writer.close();
         }
 
-        file.commit();
+        if (file != nullptr)
+            file->commit();
     }
     catch (const std::exception& e)
     {

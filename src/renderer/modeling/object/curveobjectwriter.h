@@ -16,10 +16,13 @@ namespace renderer
 class CurveObjectWriter
 {
   public:
-    // False when the file could not be written.
+    // False when the file could not be written. Given the open descriptor of a new file
+    // that filepath names, writes there (the writer takes the descriptor) in place of
+    // replacing the file.
     static bool write(
         const CurveObject&  object,
-        const char*         filepath);
+        const char*         filepath,
+        const int           fd = -1);
 };
 
 }   // namespace renderer

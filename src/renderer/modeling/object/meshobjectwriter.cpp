@@ -6,6 +6,7 @@
 
 #include "foundation/mesh/genericmeshfilewriter.h"
 #include "foundation/mesh/imeshwalker.h"
+#include "foundation/platform/filedescriptor.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/filereplacement.h"
 #include "foundation/utility/log/logger.h"
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 
 using namespace foundation;
@@ -137,8 +139,11 @@ namespace
 bool MeshObjectWriter::write(
     const MeshObject&   object,
     const char*         object_name,
-    const char*         filename)
+    const char*         filename,
+    const int           fd)
 {
+    FileDescriptor descriptor(fd);
+
     Stopwatch<DefaultWallclockTimer> stopwatch;
     stopwatch.start();
 
@@ -152,10 +157,10 @@ bool MeshObjectWriter::write(
 
     try
     {
-        FileReplacement file(filename);
+        const std::unique_ptr<FileReplacement> file(descriptor.get() < 0 ? new FileReplacement(filename) : nullptr);
 
         {
-            GenericMeshFileWriter writer(file.get_temporary_path());
+            GenericMeshFileWriter writer(file != nullptr ? file->get_temporary_path() : filename, descriptor.release());
             const MeshObjectWalker walker(object, object_name);
             writer.write(walker);
 
@@ -163,7 +168,8 @@ bool MeshObjectWriter::write(
             writer.close();
         }
 
-        file.commit();
+        if (file != nullptr)
+            file->commit();
     }
     catch (const std::exception& e)
     {

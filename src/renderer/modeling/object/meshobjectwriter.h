@@ -17,11 +17,14 @@ class MeshObjectWriter
 {
   public:
     // False when the file could not be written, or when a triangle indexes past the
-    // mesh's vertices, normals or texture coordinates (nothing is written then).
+    // mesh's vertices, normals or texture coordinates (nothing is written then). Given the
+    // open descriptor of a new file that filename names, writes there (the writer takes the
+    // descriptor) in place of replacing the file.
     static bool write(
         const MeshObject&   object,
         const char*         object_name,
-        const char*         filename);
+        const char*         filename,
+        const int           fd = -1);
 };
 
 }   // namespace renderer

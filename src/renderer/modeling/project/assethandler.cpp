@@ -11,6 +11,7 @@
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/shadergroup/shadernamedfiles.h"
 #include "renderer/modeling/texture/texture.h"
 #include "renderer/utility/filesystem.h"
 
@@ -26,6 +27,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -247,12 +250,37 @@ namespace
                 return true;
             }
 
+            return
+                place_named_file(
+                    NamedFile{ named.m_name, "archive file " + named.m_archive, "the copy of the archive" },
+                    qualified.c_str(),
+                    search_path.c_str());
+        }
+
+        // The same for a file that a shader reads by name: the shader's names stay as they are.
+        bool place_shader_file(const ShaderNamedFiles::File& file)
+        {
+            return place_named_file(NamedFile{ file.m_name, file.m_user, "the copy of the project" }, file.m_path, file.m_search_path);
+        }
+
+      private:
+        // A file named by a text that the save keeps, and what names it, for messages.
+        struct NamedFile
+        {
+            std::string m_name;
+            std::string m_user;
+            std::string m_finder;       // what would find the copy
+        };
+
+        // Puts beside the new project file a copy of the file that the search path found by
+        // that name, where the new file's search paths find it by the same name.
+        bool place_named_file(const NamedFile& named, const bf::path& source, const std::string& search_path)
+        {
             // As for an asset of the project, one that cannot be found is not an error.
-            const bf::path source(qualified.c_str());
             if (!bf::exists(source))
                 return true;
 
-            const bf::path found_in(with_forward_slashes(search_path.c_str()));
+            const bf::path found_in(with_forward_slashes(search_path));
             const bf::path name(with_forward_slashes(named.m_name));
             if (name.has_root_directory() || found_in.has_root_directory())
             {
@@ -262,7 +290,7 @@ namespace
                     return true;
 
                 return
-                    refuse_archive_file(
+                    refuse_named_file(
                         named, source,
                         "it is found outside the project's folder, and a copy of all assets holds only what is found inside it");
             }
@@ -275,7 +303,7 @@ namespace
                     return true;
 
                 return
-                    refuse_archive_file(
+                    refuse_named_file(
                         named, source,
                         "from the new project file, the name leads through \"..\" to " + (m_target_directory / place).string() +
                         ", which holds no copy of it, and where the save puts no file");
@@ -284,7 +312,7 @@ namespace
             const std::string key = SaveStaging::get_place(place.generic_string());
 
             if (!SaveStaging::get_unstaged_path(key).empty())
-                return refuse_archive_file(named, source, "it lies in the folder of an interrupted save, which no copy carries along");
+                return refuse_named_file(named, source, "it lies in the folder of an interrupted save, which no copy carries along");
 
             FileIdentity identity(0, 0);
             const bool identified = get_file_identity(source.c_str(), identity);
@@ -295,22 +323,33 @@ namespace
                 if (identified && placed->second == identity)
                     return true;
 
-                return refuse_archive_file(named, source, "another file that an archive names takes that place");
+                return refuse_named_file(named, source, "another file that an archive or a shader names takes that place");
             }
 
             const bf::path destination = m_target_directory / key;
             if (!holds_copy_of(destination, source))
             {
+                // As an asset of the project that lies outside its folder, which keeps an
+                // absolute path instead: the name cannot be changed to find it where it is.
+                if (m_mode == AssetHandler::CopyRelativeAssets && !lies_in_project(source))
+                {
+                    return
+                        refuse_named_file(
+                            named, source,
+                            "it lies outside the project's folder (through a link), and a copy into another folder "
+                            "holds only what lies inside it");
+                }
+
                 if (!m_staging.may_take(key))
                 {
                     return
-                        refuse_archive_file(
+                        refuse_named_file(
                             named, source,
                             destination.string() + " holds another file, which the save does not replace");
                 }
 
                 if (!copy(source, key, SaveStaging::Replacing::ProjectFiles))
-                    return refuse_archive_file(named, source, m_problem);
+                    return refuse_named_file(named, source, m_problem);
             }
 
             m_archive_places[key] = identity;
@@ -320,7 +359,6 @@ namespace
             return true;
         }
 
-      private:
         const Project&                      m_project;
         const SearchPaths&                  m_search_paths;
         SaveStaging&                        m_staging;
@@ -331,19 +369,20 @@ namespace
         std::map<FileIdentity, std::string> m_copies;           // source -> the place it took
         std::string                         m_asset_path;       // the one handled, as the project names it
         std::string                         m_problem;          // why the last copy failed
-        std::map<std::string, FileIdentity> m_archive_places;   // place -> the file that an archive names there
+        std::map<std::string, FileIdentity> m_archive_places;   // place -> the file that an archive or a shader names there
 
-        bool refuse_archive_file(const ProjectFileReader::ArchiveName& named, const bf::path& source, const std::string& reason) const
+        bool refuse_named_file(const NamedFile& named, const bf::path& source, const std::string& reason) const
         {
             boost::system::error_code ec;
             const bf::path canonical_source = bf::canonical(source, ec);
 
             LOG_ERROR(
                 global_logger(),
-                "failed to copy %s, which archive file %s names \"%s\", where the copy of the archive would find it: %s.",
+                "failed to copy %s, which %s names \"%s\", where %s would find it: %s.",
                 (ec ? source : canonical_source).string().c_str(),
-                named.m_archive.c_str(),
+                named.m_user.c_str(),
                 named.m_name.c_str(),
+                named.m_finder.c_str(),
                 reason.c_str());
 
             return false;
@@ -353,13 +392,15 @@ namespace
         // same place below the target directory.
         bool is_under_root(const bf::path& qualified_path, const std::string& path) const
         {
-            if (!m_search_paths.has_root_path() || !stays_below(path))
-                return false;
+            return stays_below(path) && lies_in_project(qualified_path);
+        }
 
+        // True when the file, links followed, lies under the project's root.
+        bool lies_in_project(const bf::path& file) const
+        {
             return
-                lies_below(
-                    bf::canonical(qualified_path),
-                    bf::weakly_canonical(m_search_paths.get_root_path().c_str()));
+                m_search_paths.has_root_path() &&
+                lies_below(bf::canonical(file), bf::weakly_canonical(m_search_paths.get_root_path().c_str()));
         }
 
         bool copy_relative_asset(std::string& path, const bf::path& qualified_path)
@@ -413,7 +454,8 @@ namespace
         {
             try
             {
-                return copy_regular_file(source.c_str(), m_staging.stage_file(place, replacing).c_str(), m_problem);
+                const SaveStaging::StagedFile staged = m_staging.stage_file(place, replacing);
+                return copy_regular_file(AT_FDCWD, source.c_str(), staged.m_folder, staged.m_name.c_str(), m_problem);
             }
             catch (const std::exception& e)
             {
@@ -535,10 +577,18 @@ bool AssetHandler::handle_assets(StringDictionary* mappings) const
     // What archive files name goes first: their text is copied as it is, so that those
     // files take no other place, which the project's own assets then leave them. A copy
     // of all assets into the same folder drops the absolute search paths that may find them.
+    // So do the files that shaders read by the names that their text gives.
     if (m_source_directory != m_target_directory || m_mode == CopyAllAssets)
     {
-        for (const ProjectFileReader::ArchiveName& named : ProjectFileReader::read_archives_names(m_project, search_paths))
+        ShaderNamedFiles shader_files(search_paths);
+        if (const Scene* scene = m_project.get_scene())
+            shader_files.add(*scene);
+
+        for (const ProjectFileReader::ArchiveName& named : ProjectFileReader::read_archives_names(m_project, search_paths, &shader_files))
             success = pass.place_archive_file(named) && success;
+
+        for (const ShaderNamedFiles::File& file : shader_files.files())
+            success = pass.place_shader_file(file) && success;
     }
 
     for (const std::string& path : paths)

@@ -36,9 +36,11 @@ namespace renderer
 // An archive assembly's file is copied as it is, and the files that it names (those of
 // the archives it holds in turn included), which the archive finds through the project's
 // search paths, are copied before the project's own assets, to where the new file's
-// search paths find them by the same names. A name that finds another file or none there
-// (through "..", or in a copy of all assets, through an absolute path), or a place that
-// another file holds, fails the handling, which logs the file and the archive that names it.
+// search paths find them by the same names; so are the files that the shaders of the
+// project and of its archive files read by name (ShaderNamedFiles). A name that finds
+// another file or none there (through "..", or in a copy of all assets, through an
+// absolute path), or a place that another file holds, fails the handling, which logs the
+// file and the archive or the layer that names it.
 //
 // Built for one write on the writer's thread, then discarded. It changes the project's
 // asset paths and search paths, and only when every asset was handled.

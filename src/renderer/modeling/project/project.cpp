@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,17 +56,59 @@ namespace
             });
     }
 
-    // The projects that renders claim, under their mutex.
-    struct RenderingProjects
+    // The projects that renders and writes claim, under their mutex.
+    struct ClaimedProjects
     {
         std::mutex                      m_mutex;
-        std::vector<const Project*>     m_projects;
+        std::vector<const Project*>     m_rendering;
+        std::vector<const Project*>     m_writing;
     };
 
-    RenderingProjects& rendering_projects()
+    ClaimedProjects& claimed_projects()
     {
-        static RenderingProjects projects;
+        static ClaimedProjects projects;
         return projects;
+    }
+
+    // One kind of claim: the projects that it holds.
+    typedef std::vector<const Project*> ClaimedProjects::* ClaimKind;
+
+    bool holds(const std::vector<const Project*>& projects, const Project* project)
+    {
+        return std::find(projects.begin(), projects.end(), project) != projects.end();
+    }
+
+    // Claims the project of that kind, unless a claim of a refusing kind holds it.
+    bool begin_claim(const Project* project, const ClaimKind kind, const std::initializer_list<ClaimKind> refusing)
+    {
+        ClaimedProjects& claimed = claimed_projects();
+        std::lock_guard<std::mutex> lock(claimed.m_mutex);
+
+        for (const ClaimKind refused : refusing)
+        {
+            if (holds(claimed.*refused, project))
+                return false;
+        }
+
+        (claimed.*kind).push_back(project);
+        return true;
+    }
+
+    void end_claim(const Project* project, const ClaimKind kind)
+    {
+        ClaimedProjects& claimed = claimed_projects();
+        std::lock_guard<std::mutex> lock(claimed.m_mutex);
+
+        std::vector<const Project*>& projects = claimed.*kind;
+        projects.erase(std::remove(projects.begin(), projects.end(), project), projects.end());
+    }
+
+    bool is_claimed(const Project* project, const ClaimKind kind)
+    {
+        ClaimedProjects& claimed = claimed_projects();
+        std::lock_guard<std::mutex> lock(claimed.m_mutex);
+
+        return holds(claimed.*kind, project);
     }
 }
 
@@ -310,40 +353,40 @@ void Project::set_use_embree(const bool use_embree)
 
 bool Project::begin_rendering() const
 {
-    RenderingProjects& rendering = rendering_projects();
-    std::lock_guard<std::mutex> lock(rendering.m_mutex);
-
-    if (std::find(rendering.m_projects.begin(), rendering.m_projects.end(), this) != rendering.m_projects.end())
-        return false;
-
-    rendering.m_projects.push_back(this);
-    return true;
+    return begin_claim(this, &ClaimedProjects::m_rendering, { &ClaimedProjects::m_rendering, &ClaimedProjects::m_writing });
 }
 
 void Project::end_rendering() const
 {
-    RenderingProjects& rendering = rendering_projects();
-    std::lock_guard<std::mutex> lock(rendering.m_mutex);
+    end_claim(this, &ClaimedProjects::m_rendering);
+}
 
-    rendering.m_projects.erase(
-        std::remove(rendering.m_projects.begin(), rendering.m_projects.end(), this),
-        rendering.m_projects.end());
+bool Project::begin_writing() const
+{
+    return begin_claim(this, &ClaimedProjects::m_writing, { &ClaimedProjects::m_writing });
+}
+
+void Project::end_writing() const
+{
+    end_claim(this, &ClaimedProjects::m_writing);
 }
 
 bool Project::is_rendering() const
 {
-    RenderingProjects& rendering = rendering_projects();
-    std::lock_guard<std::mutex> lock(rendering.m_mutex);
+    return is_claimed(this, &ClaimedProjects::m_rendering);
+}
 
-    return std::find(rendering.m_projects.begin(), rendering.m_projects.end(), this) != rendering.m_projects.end();
+bool Project::is_being_written() const
+{
+    return is_claimed(this, &ClaimedProjects::m_writing);
 }
 
 const Project* Project::find_rendering_project(const Entity& entity)
 {
-    RenderingProjects& rendering = rendering_projects();
-    std::lock_guard<std::mutex> lock(rendering.m_mutex);
+    ClaimedProjects& claimed = claimed_projects();
+    std::lock_guard<std::mutex> lock(claimed.m_mutex);
 
-    for (const Project* project : rendering.m_projects)
+    for (const Project* project : claimed.m_rendering)
     {
         const Impl& impl = *project->impl;
         if (&entity == impl.m_scene.get() || &entity == impl.m_frame.get() || &entity == impl.m_display.get())
@@ -403,6 +446,28 @@ bool Project::on_frame_begin(
         return false;
 
     return impl->m_frame->on_frame_begin(project, nullptr, recorder, abort_switch);
+}
+
+
+//
+// ProjectWriteClaim class implementation.
+//
+
+ProjectWriteClaim::ProjectWriteClaim(const Project& project)
+  : m_project(project)
+  , m_held(project.begin_writing())
+{
+}
+
+ProjectWriteClaim::~ProjectWriteClaim()
+{
+    if (m_held)
+        m_project.end_writing();
+}
+
+bool ProjectWriteClaim::is_held() const
+{
+    return m_held;
 }
 
 

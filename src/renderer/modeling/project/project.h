@@ -39,8 +39,8 @@ namespace renderer
 //
 // Edited by one thread at a time (the one that loads or builds it, later the one that
 // drives rendering); rendering threads only read it. The plug-in store, the light-path
-// recorder and the render's claim govern their own sharing. No operation reports an
-// error.
+// recorder and the claims of renders and writes govern their own sharing. No operation
+// reports an error.
 //
 
 class Project
@@ -108,14 +108,22 @@ class Project
     void set_use_embree(const bool use_embree);
     void set_build_thread_count(const std::size_t thread_count);
 
-    // A render claims the project for its duration: false when another render holds
-    // it, since two renders would prepare and free the same scene and frame at once.
-    // Any thread.
+    // A render claims the project for its duration: false when another render or a
+    // write holds it, since a render prepares and frees the scene's and frame's data
+    // that they read. Any thread.
     bool begin_rendering() const;
     void end_rendering() const;
 
-    // Whether a render claims the project. Any thread.
+    // A write claims the project for its duration (see ProjectWriteClaim): false when
+    // another write holds it, since a write rebases the asset paths and search paths as
+    // it goes. A render may hold it: the host that writes during its own render decides.
+    // Any thread.
+    bool begin_writing() const;
+    void end_writing() const;
+
+    // Whether a render, or a write, claims the project. Any thread.
     bool is_rendering() const;
+    bool is_being_written() const;
 
     // The project that a render claims and whose scene, frame or display the entity is,
     // or null: tells a host that reaches entities without their project (the Python
@@ -164,6 +172,30 @@ template <> const PostProcessingStageFactoryRegistrar& Project::get_factory_regi
 template <> const SurfaceShaderFactoryRegistrar& Project::get_factory_registrar<SurfaceShader>() const;
 template <> const TextureFactoryRegistrar& Project::get_factory_registrar<Texture>() const;
 template <> const VolumeFactoryRegistrar& Project::get_factory_registrar<Volume>() const;
+
+
+//
+// Holds a write's claim on a project (Project::begin_writing()) for its lifetime, when
+// no other write held the project. Hosts whose other threads read the claim (the studio
+// waits for a script's write before it frees the project) take it around the write.
+//
+
+class ProjectWriteClaim
+{
+  public:
+    explicit ProjectWriteClaim(const Project& project);
+    ~ProjectWriteClaim();
+
+    ProjectWriteClaim(const ProjectWriteClaim&) = delete;
+    ProjectWriteClaim& operator=(const ProjectWriteClaim&) = delete;
+
+    // False when another write held the project: this one must not write it.
+    bool is_held() const;
+
+  private:
+    const Project&  m_project;
+    const bool      m_held;
+};
 
 
 //

@@ -15,6 +15,7 @@
 #include "renderer/modeling/scene/expansionbudget.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/shadergroup/shadernamedfiles.h"
 #include "renderer/utility/paramarray.h"
 #include "renderer/utility/pluginstore.h"
 
@@ -55,6 +56,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +135,13 @@ namespace
         return filenames.size() == 1 ? filenames[0] : std::string();
     }
 
+    // What the entries of a packed project that the user opens may expand beyond 100 times
+    // their compressed sizes, in all: earlier versions deflated whole the images of one
+    // colour and the deeply nested project files that go 1000 times, which what is packed
+    // now never does. An archive that an archive assembly names has none: the archives
+    // that a project names, at every depth, would each bring their own.
+    constexpr std::uint64_t OpenedArchiveExpansionAllowance = std::uint64_t(256) << 20;
+
     // Extracts the archive into the directory and returns the path of the project file
     // there. The directory's former contents are left in place, replaced by the
     // archive's files: nothing that this load did not create is deleted.
@@ -150,7 +159,7 @@ namespace
                 unpacked_directory.c_str());
         }
 
-        unzip(archive_filepath, unpacked_directory);
+        unzip(archive_filepath, unpacked_directory, OpenedArchiveExpansionAllowance);
         return (bf::path(unpacked_directory) / project_filename).string();
     }
 
@@ -215,27 +224,12 @@ namespace
         if (temporary_fd.get() < 0)
             return;
 
-        std::vector<std::string> candidates;
-        for (bf::directory_iterator i(temporary, ec), e; !ec && i != e; i.increment(ec))
+        for (const std::string& name : remove_abandoned_own_folders(temporary_fd.get(), is_temporary_directory_name))
         {
-            const std::string name = i->path().filename().string();
-            if (is_temporary_directory_name(name))
-                candidates.push_back(name);
-        }
-
-        for (const std::string& name : candidates)
-        {
-            const FileDescriptor folder(::openat(temporary_fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (folder.get() >= 0 &&
-                is_own_folder(folder.get()) &&
-                ::flock(folder.get(), LOCK_EX | LOCK_NB) == 0 &&
-                remove_own_folder(temporary_fd.get(), name, folder.get()))
-            {
-                LOG_INFO(
-                    global_logger(),
-                    "removed %s, left by a process that ended without removing it.",
-                    (temporary / name).c_str());
-            }
+            LOG_INFO(
+                global_logger(),
+                "removed %s, left by a process that ended without removing it.",
+                (temporary / name).c_str());
         }
     }
 
@@ -854,9 +848,17 @@ std::vector<std::string> ProjectFileReader::read_entity_files(const char* projec
     for (std::size_t i = 0; i < collected.size(); ++i)
         paths.emplace_back(collected[i]);
 
-    // A copy of the project puts what its archives name where its search paths find it.
-    for (const ArchiveName& named : read_archives_names(*project, project->search_paths()))
+    // A copy of the project puts what its archives and its shaders name where its search
+    // paths find it.
+    ShaderNamedFiles shader_files(project->search_paths());
+    if (const Scene* scene = project->get_scene())
+        shader_files.add(*scene);
+
+    for (const ArchiveName& named : read_archives_names(*project, project->search_paths(), &shader_files))
         paths.push_back(named.m_name);
+
+    for (const ShaderNamedFiles::File& file : shader_files.files())
+        files.push_back(file.m_path);
 
     for (const std::string& path : paths)
     {
@@ -910,7 +912,10 @@ namespace
     }
 }
 
-std::vector<ProjectFileReader::ArchiveName> ProjectFileReader::read_archives_names(const Project& project, const SearchPaths& search_paths)
+std::vector<ProjectFileReader::ArchiveName> ProjectFileReader::read_archives_names(
+    const Project&      project,
+    const SearchPaths&  search_paths,
+    ShaderNamedFiles*   shader_files)
 {
     std::vector<std::string> archives;
     if (const Scene* scene = project.get_scene())
@@ -963,6 +968,9 @@ std::vector<ProjectFileReader::ArchiveName> ProjectFileReader::read_archives_nam
             if (names.insert(paths[i]).second)
                 result.push_back(ArchiveName{ paths[i], path });
         }
+
+        if (shader_files != nullptr)
+            shader_files->add(*assembly, path.c_str());
 
         collect_archive_names(*assembly, archives);
     }

@@ -12,6 +12,7 @@ namespace foundation { template <typename T, std::size_t M, std::size_t N> class
 namespace renderer { class Assembly; }
 namespace renderer { class ExpansionBudget; }
 namespace renderer { class Project; }
+namespace renderer { class ShaderNamedFiles; }
 namespace renderer { class UnpackedArchive; }
 
 namespace renderer
@@ -77,10 +78,11 @@ class ProjectFileReader
     foundation::auto_release_ptr<Project> load_builtin(const char* project_name);
 
     // The files that the entities of the project file use as theirs (a mesh's, a curve's,
-    // a texture's, an archive assembly's file...), and those that its archive files name
-    // (read_archives_names()), as its search paths qualify them, for the entities that a
-    // file with errors still makes; none for a packed project, or a file that does not
-    // parse. Nothing is loaded, written or logged.
+    // a texture's, an archive assembly's file...), those that its archive files name
+    // (read_archives_names()) and those that its shaders and those of its archive files
+    // read by name (ShaderNamedFiles), as its search paths qualify them, for the entities
+    // that a file with errors still makes; none for a packed project, or a file that does
+    // not parse. Nothing is loaded, written or logged.
     static std::vector<std::string> read_entity_files(const char* project_filepath);
 
     // The assembly "assembly" of the scene of a project file, which an archive assembly
@@ -100,7 +102,11 @@ class ProjectFileReader
     // them through the project's search paths, as it finds its own file. Each archive
     // file is read once (read_archive_entities()), whatever names reach it; a packed one
     // holds its files, and one of the project's own file, which renders refuse, adds none.
-    static std::vector<ArchiveName> read_archives_names(const Project& project, const foundation::SearchPaths& search_paths);
+    // The files that the shaders of each archive file read go to shader_files when given.
+    static std::vector<ArchiveName> read_archives_names(
+        const Project&                  project,
+        const foundation::SearchPaths&  search_paths,
+        ShaderNamedFiles*               shader_files = nullptr);
 
     // The names that load_builtin() knows.
     static std::vector<std::string> get_builtin_project_names();

@@ -50,6 +50,7 @@
 #include "foundation/core/lanterrow.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
+#include "foundation/platform/filedescriptor.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
@@ -1025,11 +1026,26 @@ namespace
             }
         }
 
-        // The temporary path to write the geometry file of that name to.
-        std::string stage_geometry_file(const std::string& filename)
+        // Writes the geometry file of that name where the save stages it, with write(path,
+        // descriptor); false when it cannot be written.
+        template <typename Write>
+        bool write_staged_geometry_file(const std::string& filename, const Write& write)
         {
             assert(m_staging != nullptr);
-            return m_staging->stage_file(filename);
+            const SaveStaging::StagedFile staged = m_staging->stage_file(filename);
+
+            FileDescriptor fd(create_new_file(staged.m_folder, staged.m_name.c_str()));
+            if (fd.get() < 0)
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "failed to write geometry file %s: %s.",
+                    staged.m_path.c_str(),
+                    describe_io_error(errno).c_str());
+                return false;
+            }
+
+            return write(staged.m_path.c_str(), fd.release());
         }
 
         void record_generated_file(const Object& object, const std::string& filename)
@@ -1085,7 +1101,12 @@ namespace
                 record_generated_file(object, filename);
 
                 if ((m_options & ProjectFileWriter::OmitWritingGeometryFiles) == 0 &&
-                    !CurveObjectWriter::write(object, stage_geometry_file(filename).c_str()))
+                    !write_staged_geometry_file(
+                        filename,
+                        [&object](const char* path, const int fd)
+                        {
+                            return CurveObjectWriter::write(object, path, fd);
+                        }))
                 {
                     throw Exception(
                         format("the curves of object \"{0}\" could not be written", object.get_path()).c_str());
@@ -1141,7 +1162,12 @@ namespace
                     record_generated_file(object, filename);
 
                     if ((m_options & ProjectFileWriter::OmitWritingGeometryFiles) == 0 &&
-                        !MeshObjectWriter::write(object, object.get_name(), stage_geometry_file(filename).c_str()))
+                        !write_staged_geometry_file(
+                            filename,
+                            [&object](const char* path, const int fd)
+                            {
+                                return MeshObjectWriter::write(object, object.get_name(), path, fd);
+                            }))
                     {
                         throw Exception(
                             format("the mesh of object \"{0}\" could not be written", object.get_path()).c_str());
@@ -1323,22 +1349,25 @@ namespace
         LOG_ERROR(global_logger(), "failed to write project file %s: %s.", filepath, describe_io_error(error).c_str());
     }
 
-    // Writes the header and the document that write_body writes to a new file; false after
-    // logging why the project file could not be written.
+    // Writes the header and the document that write_body writes to the new file that the
+    // open descriptor writes (taken; -1, errno set, when the file could not be created);
+    // false after logging why the project file could not be written.
     template <typename WriteBody>
     bool write_document(
-        const std::string&  path,
+        const int           fd,
         const char*         filepath,
         const int           options,
         const char*         extra_comments,
         const WriteBody&    write_body)
     {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wt"));
+        FileDescriptor descriptor(fd);
+        std::unique_ptr<std::FILE, FileCloser> file(descriptor.get() < 0 ? nullptr : fdopen(descriptor.get(), "wt"));
         if (file == nullptr)
         {
             log_write_error(filepath, errno);
             return false;
         }
+        descriptor.release();
 
         write_header(file.get(), options, extra_comments);
         write_body(file.get());
@@ -1395,12 +1424,14 @@ namespace
         StringDictionary    m_placed;   // the reverse
     };
 
+    // packing: the staging of the packed project whose packed files folder the file goes to.
     bool write_project_file(
         Project&            project,
         const char*         filepath,
         const int           options,
         const char*         extra_comments,
-        ProjectChanges&     changes)
+        ProjectChanges&     changes,
+        const SaveStaging*  packing = nullptr)
     {
         Stopwatch<DefaultWallclockTimer> stopwatch;
         stopwatch.start();
@@ -1416,7 +1447,7 @@ namespace
             check_replaceable(filepath);
             check_project(project);
 
-            SaveStaging staging(filepath);
+            SaveStaging staging(filepath, packing);
             if (!staging.is_created())
             {
                 log_write_error(filepath, staging.get_creation_error());
@@ -1445,7 +1476,7 @@ namespace
             GeneratedFiles generated_files;
 
             if (!write_document(
-                    staging.get_file_path(), filepath, options, extra_comments,
+                    staging.create_file(), filepath, options, extra_comments,
                     [&](std::FILE* file)
                     {
                         Writer writer(project, target_directory, file, options, changes, &staging, &generated_files);
@@ -1458,7 +1489,7 @@ namespace
                 const StagedAssetPaths staged_asset_paths(project, staging);
 
                 if (!write_document(
-                        staging.get_interim_file_path(), filepath, options, extra_comments,
+                        staging.create_interim_file(), filepath, options, extra_comments,
                         [&](std::FILE* file)
                         {
                             Writer writer(
@@ -1592,31 +1623,41 @@ bool ProjectFileWriter::write_packed_project_file(
         return false;
     }
 
-    boost::system::error_code ec;
-    if (!bf::create_directory(content_directory, ec) || ec)
-    {
-        log_write_error(filepath, ec.value());
-        return false;
-    }
-
     ProjectChanges changes;
     bool success = false;
 
     try
     {
-        if (write_project_file(project, inner_filepath.string().c_str(), options | CopyAllAssets, extra_comments, changes))
+        staging.make_packed_files_folder();
+
+        if (write_project_file(project, inner_filepath.string().c_str(), options | CopyAllAssets, extra_comments, changes, &staging))
         {
             Stopwatch<DefaultWallclockTimer> stopwatch;
             stopwatch.start();
 
             LOG_INFO(global_logger(), "packing project to %s...", filepath);
 
-            zip(staging.get_file_path(), content_directory.string());
+            FileDescriptor archive(staging.create_file());
+            if (archive.get() < 0)
+                throw ExceptionIOError(describe_io_error(errno).c_str());
+
+            const FileDescriptor content(staging.open_packed_files_folder());
+            if (content.get() < 0)
+                throw ExceptionIOError(describe_io_error(errno).c_str());
+
+            const std::set<std::string> packed =
+                zip(archive.get(), staging.get_file_path(), content.get(), content_directory.string());
+            if (!archive.close())
+                throw ExceptionIOError(describe_io_error(errno).c_str());
 
             // A reader takes the archive's only *.lanterrow file for the project: an
             // asset of that extension (the file of an archive assembly) leaves it none.
-            const std::vector<std::string> project_files =
-                get_filenames_with_extension_from_zip(staging.get_file_path(), ".lanterrow");
+            std::vector<std::string> project_files;
+            for (const std::string& name : packed)
+            {
+                if (ends_with(name, ".lanterrow"))
+                    project_files.push_back(name);
+            }
 
             if (project_files.size() != 1)
             {

@@ -146,39 +146,19 @@ namespace
         return FreePlace;
     }
 
-    // Opens the directory and takes its lock, waiting or not; -1 when either fails. The
-    // lock goes with the descriptor, and with the process when it dies.
-    int lock_directory(const bf::path& directory, const bool wait)
-    {
-        const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return -1;
-
-        int result;
-        do
-        {
-            result = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
-        } while (result != 0 && errno == EINTR);
-
-        if (result != 0)
-        {
-            ::close(fd);
-            return -1;
-        }
-
-        return fd;
-    }
-
-    // The lock of the directory that holds the project file, over the steps that change
-    // what lies beside it: two saves of the same project take turns. Where the file system
-    // has no locks, they go on without.
+    // The lock of the directory that holds the project file (open), over the steps that
+    // change what lies beside it: two saves of the same project take turns. The lock goes
+    // with a descriptor of its own, and with the process when it dies. Where the file
+    // system has no locks, they go on without.
     class ProjectDirectoryLock
       : public NonCopyable
     {
       public:
-        explicit ProjectDirectoryLock(const bf::path& directory)
-          : m_fd(lock_directory(directory, true))
+        explicit ProjectDirectoryLock(const int directory)
+          : m_fd(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
         {
+            while (m_fd.get() >= 0 && ::flock(m_fd.get(), LOCK_EX) != 0 && errno == EINTR)
+                continue;
         }
 
       private:
@@ -191,30 +171,21 @@ namespace
         return parent.empty() ? bf::path(".") : parent;
     }
 
-    // The folder that holds the file at the relative path below the directory, with its
-    // missing folders created, opened without following a link.
-    int open_parent_folder(const bf::path& directory, const bf::path& relative_path)
+    // The folder that holds the file at the relative path below the folder of the folders,
+    // whose path is folder_path (ParentFolders::open()); throws naming it when it cannot be
+    // opened.
+    int open_parent_folder(ParentFolders& folders, const bf::path& folder_path, const std::string& relative_path)
     {
-        FileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.get() < 0)
-            throw_error("cannot open the folder", directory, errno);
-
-        bf::path reached = directory;
-        for (const bf::path& element : relative_path.parent_path())
+        const int fd = folders.open(relative_path);
+        if (fd < 0)
         {
-            reached /= element;
-
-            if (::mkdirat(folder.get(), element.c_str(), 0777) != 0 && errno != EEXIST)
-                throw_error("cannot create the folder", reached, errno);
-
-            const int next = ::openat(folder.get(), element.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (next < 0)
-                throw_error("cannot open the folder, a link or a file", reached, errno);
-
-            folder.reset(next);
+            throw_error(
+                "cannot make or open the folder, or a link or a file stands there",
+                folder_path / bf::path(relative_path).parent_path(),
+                errno);
         }
 
-        return folder.release();
+        return fd;
     }
 
 
@@ -297,7 +268,8 @@ namespace
             }
         }
 
-        return ::unlinkat(directory, folder_name.c_str(), AT_REMOVEDIR) == 0;
+        struct stat status;
+        return ::fstat(folder, &status) == 0 && remove_empty_folder(directory, folder_name, status);
     }
 
     // True for the folder that a save killed as it made it leaves: empty, or holding an
@@ -317,15 +289,15 @@ namespace
         return true;
     }
 
-    // What the save whose folder, beside the project file, has that name recorded of the
-    // places its staged files take, by place; nothing when no save of this program and
-    // this user made the folder (a folder shipped, copied or made by hand or by another
-    // user, a link).
-    std::map<std::string, std::string> read_record(const bf::path& directory, const std::string& folder_name)
+    // What the save whose folder, in the open directory of the project file, has that name
+    // recorded of the places its staged files take, by place; nothing when no save of this
+    // program and this user made the folder (a folder shipped, copied or made by hand or by
+    // another user, a link).
+    std::map<std::string, std::string> read_record(const int directory, const std::string& folder_name)
     {
         std::map<std::string, std::string> places;
 
-        const FileDescriptor folder(::open((directory / folder_name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const FileDescriptor folder(::openat(directory, folder_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (folder.get() < 0 || !is_own_folder(folder.get()))
             return places;
 
@@ -476,22 +448,16 @@ namespace
         return relative_names(values, directory);
     }
 
-    // Removes from the folders that killed saves of the file left beside it, those that
-    // bear the mark of the program's own or hold nothing, what a save stages there,
-    // keeping what any project file beside names. Never throws.
-    void remove_leftovers(const bf::path& directory, const std::string& filename)
+    // Removes from the folders that killed saves of the file left beside it, in the open
+    // directory, those that bear the mark of the program's own or hold nothing, what a save
+    // stages there, keeping what any project file beside names. Never throws.
+    void remove_leftovers(const bf::path& directory, const int directory_fd, const std::string& filename)
     {
         try
         {
-            const FileDescriptor directory_fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (directory_fd.get() < 0)
-                return;
-
             std::vector<std::string> folders;
-            boost::system::error_code ec;
-            for (bf::directory_iterator i(directory, ec), e; !ec && i != e; i.increment(ec))
+            for (const std::string& name : read_entry_names(directory_fd))
             {
-                const std::string name = i->path().filename().string();
                 if (is_staging_name(name, filename))
                     folders.push_back(name);
             }
@@ -504,7 +470,7 @@ namespace
                 const bf::path folder_path = directory / name;
 
                 // Neither a link nor a folder that a save in progress holds.
-                const FileDescriptor folder(::openat(directory_fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                const FileDescriptor folder(::openat(directory_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 if (folder.get() < 0 || ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0)
                     continue;
 
@@ -523,7 +489,7 @@ namespace
                     named_read = true;
                 }
 
-                if (remove_staged(directory_fd.get(), name, folder.get(), filename, named))
+                if (remove_staged(directory_fd, name, folder.get(), filename, named))
                     LOG_INFO(global_logger(), "removed %s, left by an interrupted save.", folder_path.string().c_str());
                 else
                 {
@@ -545,29 +511,33 @@ namespace
     }
 }
 
-SaveStaging::SaveStaging(const bf::path& filepath)
+SaveStaging::SaveStaging(const bf::path& filepath, const SaveStaging* packing)
   : m_directory(parent_directory(filepath))
   , m_filename(filepath.filename().string())
   , m_path(m_directory / (m_filename + bf::unique_path(".%%%%%%%%").string() + FolderSuffix))
-  , m_fd(-1)
+  , m_directory_fd(
+        packing != nullptr
+            ? packing->open_packed_files_folder()
+            : FileDescriptor(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)))
+  , m_final_folders(packing != nullptr ? FolderMaking::Private : FolderMaking::Shared)
+  , m_folder(m_directory_fd.get() >= 0 ? make_private_folder(m_directory_fd.get(), m_path.filename().string()) : -1)
+  , m_staged_folders(m_folder.get(), FolderMaking::Private)
   , m_created(false)
-  , m_creation_error(0)
+  , m_creation_error(m_folder.get() < 0 ? errno : 0)
   , m_keep(false)
   , m_names_read(false)
 {
-    if (::mkdir(m_path.c_str(), 0777) != 0)
-    {
-        m_creation_error = errno;
+    if (m_folder.get() < 0)
         return;
-    }
 
     m_created = true;
-    m_fd = lock_directory(m_path, false);
+
+    // The lock tells a save in progress from a killed one; where the file system has no
+    // locks, saves go on without.
+    ::flock(m_folder.get(), LOCK_EX | LOCK_NB);
 
     // Marked before anything goes in: a later save trusts what the folder records only then.
-    const FileDescriptor unlocked(m_fd < 0 ? ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1);
-    const int folder = m_fd >= 0 ? m_fd : unlocked.get();
-    if (folder < 0 || !mark_own_folder(folder))
+    if (!mark_own_folder(m_folder.get()))
     {
         m_creation_error = errno;
         remove_folder();
@@ -578,9 +548,6 @@ SaveStaging::~SaveStaging()
 {
     if (!m_keep)
         remove_folder();
-
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 bool SaveStaging::is_created() const
@@ -596,6 +563,18 @@ int SaveStaging::get_creation_error() const
 bf::path SaveStaging::get_packed_files_directory() const
 {
     return m_path / PackedFilesName;
+}
+
+void SaveStaging::make_packed_files_folder() const
+{
+    const FileDescriptor folder(make_private_folder(m_folder.get(), PackedFilesName));
+    if (folder.get() < 0)
+        throw_error("cannot make the folder", get_packed_files_directory(), errno);
+}
+
+FileDescriptor SaveStaging::open_packed_files_folder() const
+{
+    return FileDescriptor(::openat(m_folder.get(), PackedFilesName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 const bf::path& SaveStaging::get_directory() const
@@ -616,6 +595,16 @@ std::string SaveStaging::get_interim_file_path() const
 std::string SaveStaging::get_staged_prefix() const
 {
     return m_path.filename().string() + "/" + StagedFilesName + "/";
+}
+
+int SaveStaging::create_file() const
+{
+    return create_new_file(m_folder.get(), m_filename.c_str());
+}
+
+int SaveStaging::create_interim_file() const
+{
+    return create_new_file(m_folder.get(), (m_filename + InterimSuffix).c_str());
 }
 
 bool SaveStaging::may_take(const std::string& relative_path, const Replacing replacing)
@@ -670,7 +659,7 @@ void SaveStaging::read_replaced_names()
         if (!unstaged.empty() && is_staging_name(folder, m_filename))
         {
             if (m_records.count(folder) == 0)
-                m_records[folder] = read_record(m_directory, folder);
+                m_records[folder] = read_record(m_directory_fd.get(), folder);
 
             m_staged_places.emplace(unstaged, path);
         }
@@ -730,15 +719,18 @@ std::string SaveStaging::get_place(const std::string& relative_path)
     return normal_place(relative_path);
 }
 
-std::string SaveStaging::stage_file(const std::string& relative_path, const Replacing replacing)
+SaveStaging::StagedFile SaveStaging::stage_file(const std::string& relative_path, const Replacing replacing)
 {
     const std::string place = normal_place(relative_path);
-    const bf::path staged = m_path / StagedFilesName / place;
+    const std::string staged = std::string(StagedFilesName) + "/" + place;
 
-    bf::create_directories(staged.parent_path());
+    StagedFile file;
+    file.m_folder = open_parent_folder(m_staged_folders, m_path, staged);
+    file.m_name = bf::path(place).filename().string();
+    file.m_path = (m_path / staged).string();
     m_staged[place] = replacing;
 
-    return staged.string();
+    return file;
 }
 
 bool SaveStaging::has_staged_files() const
@@ -753,8 +745,11 @@ bool SaveStaging::is_staged(const std::string& relative_path) const
 
 void SaveStaging::commit()
 {
-    const ProjectDirectoryLock lock(m_directory);
+    const ProjectDirectoryLock lock(m_directory_fd.get());
     const bf::path destination = m_directory / m_filename;
+
+    // What the project file names in the folder from step 1 on is what lies under its name.
+    check_folder();
 
     // A failure after step 1 leaves the new version, whose files stay in the folder.
     const auto left_in_folder = [this](const std::exception& e)
@@ -783,28 +778,30 @@ void SaveStaging::commit()
         write_record();
 
         // Step 1.
-        bf::rename(get_interim_file_path(), destination);
+        if (::renameat(m_folder.get(), (m_filename + InterimSuffix).c_str(), m_directory_fd.get(), m_filename.c_str()) != 0)
+            throw_error("cannot put the interim project file in place", destination, errno);
         m_keep = true;
 
         // Step 2.
         try
         {
-            const bf::path moving = m_path / MovingName;
+            ParentFolders places(m_directory_fd.get(), m_final_folders);
             for (const auto& place : m_staged)
             {
                 const std::string& relative = place.first;
-                const bf::path staged = m_path / StagedFilesName / relative;
+                const std::string name = bf::path(relative).filename().string();
+                const int staged = open_parent_folder(m_staged_folders, m_path, std::string(StagedFilesName) + "/" + relative);
 
-                ::unlink(moving.c_str());
+                ::unlinkat(m_folder.get(), MovingName, 0);
 
                 // File systems without hard links get a copy.
                 std::string problem;
-                if (::link(staged.c_str(), moving.c_str()) != 0 &&
-                    !copy_regular_file(staged.c_str(), moving.c_str(), problem))
+                if (::linkat(staged, name.c_str(), m_folder.get(), MovingName, 0) != 0 &&
+                    !copy_regular_file(staged, name.c_str(), m_folder.get(), MovingName, problem))
                     throw Exception(("cannot put the file " + (m_directory / relative).string() + " in place: " + problem).c_str());
 
-                const FileDescriptor folder(open_parent_folder(m_directory, relative));
-                if (::renameat(AT_FDCWD, moving.c_str(), folder.get(), bf::path(relative).filename().c_str()) != 0)
+                const int folder = open_parent_folder(places, m_directory, relative);
+                if (::renameat(m_folder.get(), MovingName, folder, name.c_str()) != 0)
                     throw_error("cannot put the file in place", m_directory / relative, errno);
             }
         }
@@ -817,7 +814,8 @@ void SaveStaging::commit()
     // Step 3.
     try
     {
-        bf::rename(get_file_path(), destination);
+        if (::renameat(m_folder.get(), m_filename.c_str(), m_directory_fd.get(), m_filename.c_str()) != 0)
+            throw_error("cannot put the project file in place", destination, errno);
     }
     catch (const std::exception& e)
     {
@@ -829,7 +827,21 @@ void SaveStaging::commit()
     m_keep = false;
 
     remove_folder();
-    remove_leftovers(m_directory, m_filename);
+    remove_leftovers(m_directory, m_directory_fd.get(), m_filename);
+}
+
+void SaveStaging::check_folder() const
+{
+    struct stat made, named;
+    if (::fstat(m_folder.get(), &made) != 0 ||
+        ::fstatat(m_directory_fd.get(), m_path.filename().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        made.st_dev != named.st_dev ||
+        made.st_ino != named.st_ino)
+    {
+        throw Exception(
+            ("the folder " + m_path.string() + " that the save made was moved away while it was written, "
+             "and what its name names now is not the save's").c_str());
+    }
 }
 
 void SaveStaging::write_record() const
@@ -844,7 +856,7 @@ void SaveStaging::write_record() const
     }
 
     const bf::path path = m_path / RecordName;
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor fd(create_new_file(m_folder.get(), RecordName, 0600));
     if (fd.get() < 0)
         throw_error("cannot write the record of the save", path, errno);
 
@@ -860,10 +872,7 @@ void SaveStaging::remove_folder()
 
     m_created = false;
 
-    const FileDescriptor directory(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const FileDescriptor folder(::openat(directory.get(), m_path.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() >= 0)
-        remove_staged(directory.get(), m_path.filename().string(), folder.get(), m_filename, std::set<std::string>());
+    remove_staged(m_directory_fd.get(), m_path.filename().string(), m_folder.get(), m_filename, std::set<std::string>());
 }
 
 }   // namespace renderer

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/core/concepts/noncopyable.h"
+#include "foundation/platform/filedescriptor.h"
+#include "foundation/platform/folderentries.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -36,6 +38,15 @@ namespace renderer
 // only a place that the save recorded: until step 1 the old project's files stay as they
 // were, and no file of another project is ever replaced.
 //
+// The folder and the folders inside it are the user's alone (mode 0700, whatever the
+// umask), and what the save writes there, it writes through their descriptors, each file
+// new and never through a link: another user who may write the directory of the project
+// file can neither put anything inside nor have the save write elsewhere. The folders that
+// step 2 makes beside the project file are made as any program makes them (0777 minus the
+// umask), and the files keep the modes they are written with. Step 1 is refused when the
+// folder's name no longer names the folder that the save made (another moved it away): the
+// project file would name what lies there.
+//
 // The folder is marked as the program's own (foundation/platform/ownfolder.h) as soon as
 // it is made, and, before step 1, records what each place that a staged file takes holds
 // then: nothing, or the identity of the file it replaces. A save killed after step 1 leaves
@@ -65,8 +76,11 @@ class SaveStaging
   : public foundation::NonCopyable
 {
   public:
-    // Check is_created(): the folder may not be creatable.
-    explicit SaveStaging(const boost::filesystem::path& filepath);
+    // Check is_created(): the folder may not be creatable. Given packing, the staging of a
+    // packed project whose packed files folder holds the file, that folder is reached
+    // through packing's descriptor, and the folders that step 2 makes there are the user's
+    // alone too.
+    explicit SaveStaging(const boost::filesystem::path& filepath, const SaveStaging* packing = nullptr);
 
     ~SaveStaging();
 
@@ -75,8 +89,12 @@ class SaveStaging
     // Why the folder could not be created: the errno of its creation.
     int get_creation_error() const;
 
-    // The folder of the staging folder where a packed project's files are gathered.
+    // The folder of the staging folder where a packed project's files are gathered: its
+    // path, its making (throws boost::filesystem::filesystem_error when it cannot be made),
+    // and its opening (none, errno set, when it cannot be opened).
     boost::filesystem::path get_packed_files_directory() const;
+    void make_packed_files_folder() const;
+    foundation::FileDescriptor open_packed_files_folder() const;
 
     // The directory of the project file, to which the paths of staged files are relative.
     const boost::filesystem::path& get_directory() const;
@@ -89,6 +107,11 @@ class SaveStaging
     std::string get_interim_file_path() const;
     std::string get_staged_prefix() const;
 
+    // Create the new project file (or packed project) and the interim project file, for
+    // writing (foundation::create_new_file()); -1, errno set, when they cannot be.
+    int create_file() const;
+    int create_interim_file() const;
+
     // Which files beside the project file a staged file may replace.
     enum class Replacing
     {
@@ -99,7 +122,7 @@ class SaveStaging
     // True when a staged file may take that place beside the project file: nothing is
     // there, or, for ProjectFiles, a file (or a link) that an entity of the project file
     // being replaced uses as its file (a mesh's, a texture's...) or that its archive files
-    // name, where its search paths find it (a copy of the project put it there), or, for
+    // or shaders name, where its search paths find it (a copy of the project put it there), or, for
     // an interim project file, one that the killed save that wrote it, in a folder of the
     // user's that bears the mark, recorded there, or put there, for one of its staged
     // files. Throws boost::filesystem::filesystem_error when a folder on the way is a link
@@ -115,24 +138,39 @@ class SaveStaging
     // saves tell places apart: "sub/../tri.obj" and "./tri.obj" name "tri.obj".
     static std::string get_place(const std::string& relative_path);
 
-    // The path to write the file that goes to that place to, its folders created; what
-    // it may replace there is checked again as commit() begins.
-    std::string stage_file(const std::string& relative_path, const Replacing replacing = Replacing::ProjectFiles);
+    // Where the file that goes to that place is written: a new file of that name in that
+    // open folder (foundation::create_new_file()), which the path names in messages. The
+    // folder's descriptor stays valid until the next stage_file().
+    struct StagedFile
+    {
+        int                         m_folder;
+        std::string                 m_name;
+        std::string                 m_path;
+    };
+
+    // Where to write the file that goes to that place, its folders made; what it may
+    // replace there is checked again as commit() begins. Throws
+    // boost::filesystem::filesystem_error when a folder cannot be made or opened.
+    StagedFile stage_file(const std::string& relative_path, const Replacing replacing = Replacing::ProjectFiles);
 
     bool has_staged_files() const;
     bool is_staged(const std::string& relative_path) const;
 
     // Throws boost::filesystem::filesystem_error when a step fails, or when a place that a
-    // staged file takes is no longer free: every file is then as it was. A failure after
-    // step 1 leaves the folder, which the project file then names, and throws
-    // foundation::Exception saying so.
+    // staged file takes is no longer free, and foundation::Exception when the folder is no
+    // longer the one made: every file is then as it was. A failure after step 1 leaves the
+    // folder, which the project file then names, and throws foundation::Exception saying so.
     void commit();
 
   private:
     const boost::filesystem::path   m_directory;
     const std::string               m_filename;
     const boost::filesystem::path   m_path;
-    int                             m_fd;               // locked while the folder lives
+    const foundation::FileDescriptor
+                                    m_directory_fd;     // the directory of the project file
+    const foundation::FolderMaking  m_final_folders;    // how step 2 makes folders
+    foundation::FileDescriptor      m_folder;           // locked while it lives
+    foundation::ParentFolders       m_staged_folders;   // those of the staged files
     bool                            m_created;
     int                             m_creation_error;
     bool                            m_keep;             // the project file names files in the folder
@@ -154,6 +192,9 @@ class SaveStaging
 
     // Records what the places of the staged files hold.
     void write_record() const;
+
+    // Throws when the folder's name no longer names the folder made.
+    void check_folder() const;
 
     void remove_folder();
 };

@@ -6,6 +6,9 @@
 #include "renderer/modeling/shadergroup/shaderparamparser.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/core/exceptions/exceptionioerror.h"
+#include "foundation/image/imagefilecheck.h"
+#include "foundation/image/imagefilepath.h"
 #include "foundation/platform/path.h"
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/log/logger.h"
@@ -21,8 +24,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -180,20 +183,27 @@ namespace
         }
     }
 
-    // The value of a quoted string of OSL code starting at i, without its escapes.
-    std::string unquote(const std::string& line, std::size_t i)
+    // The value of a quoted string of OSL code starting at i, without its escapes, and
+    // the position after its closing quote.
+    std::size_t unquote(const std::string& text, std::size_t i, std::string& value)
     {
-        std::string value;
-        for (++i; i < line.size() && line[i] != '"'; ++i)
+        value.clear();
+        for (++i; i < text.size() && text[i] != '"'; ++i)
         {
-            if (line[i] == '\\' && i + 1 < line.size())
+            if (text[i] == '\\' && i + 1 < text.size())
             {
-                const char c = line[++i];
+                const char c = text[++i];
                 value += c == 'n' ? '\n' : c == 't' ? '\t' : c;
             }
-            else value += line[i];
+            else value += text[i];
         }
-        return value;
+        return i + 1;
+    }
+
+    void add_once(std::vector<std::string>& strings, std::set<std::string>& known, const std::string& value)
+    {
+        if (known.insert(value).second)
+            strings.push_back(value);
     }
 }
 
@@ -327,7 +337,8 @@ bool find_compiled_shader(
     const SearchPaths&  search_paths,
     const char*         name,
     std::string&        path,
-    std::string&        problem)
+    std::string&        problem,
+    std::string*        search_path)
 {
     path.clear();
 
@@ -342,17 +353,19 @@ bool find_compiled_shader(
         return false;
     }
 
-    const std::string filename = osl_shader_name(name) + ".oso";
-    std::string qualified;
+    const std::string filename = get_compiled_shader_filename(name);
+    APIString qualified_filename, found_in;
     try
     {
-        qualified = search_paths.qualify(filename.c_str()).c_str();
+        search_paths.qualify(filename.c_str(), &qualified_filename, &found_in);
     }
     catch (const ExceptionPathOutsideRoot&)
     {
         problem = LeadsOutside;
         return false;
     }
+
+    const std::string qualified = qualified_filename.c_str();
 
     // A name that no path found stays relative without a root: never the working
     // directory's.
@@ -372,7 +385,136 @@ bool find_compiled_shader(
     }
 
     path = qualified;
+    if (search_path != nullptr)
+        *search_path = found_in.c_str();
     return true;
+}
+
+std::string get_compiled_shader_filename(const char* name)
+{
+    return osl_shader_name(name) + ".oso";
+}
+
+bool read_compiled_shader_file(
+    const std::string&  path,
+    std::string&        code,
+    std::string&        problem)
+{
+    // Nor a FIFO or a device put in place of the file found.
+    std::string open_problem;
+    std::FILE* file = open_regular_file(path.c_str(), O_RDONLY, "rb", open_problem);
+    if (file == nullptr)
+    {
+        problem = "\"" + path + "\" cannot be read: " + open_problem;
+        return false;
+    }
+
+    // OSL keeps the code in memory with all that it declares; a file that grows while
+    // it is read is read no further.
+    code.clear();
+    char buffer[65536];
+    std::size_t count;
+    while (code.size() <= MaxCompiledShaderSize && (count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        code.append(buffer, count);
+
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+
+    if (code.size() > MaxCompiledShaderSize)
+    {
+        problem =
+            "\"" + path + "\" is larger than the " + std::to_string(MaxCompiledShaderSize >> 20) +
+            " MiB a compiled shader may take";
+        return false;
+    }
+
+    if (failed)
+    {
+        problem = "\"" + path + "\" cannot be read";
+        return false;
+    }
+
+    return true;
+}
+
+std::string find_texture_file(
+    const SearchPaths&  search_paths,
+    const char*         name,
+    std::string*        search_path)
+{
+    APIString qualified, found_in;
+    search_paths.qualify(name, &qualified, &found_in);
+
+    const std::string path = get_image_file_path_on_disk(qualified.c_str());
+
+    if (!boost::filesystem::is_regular_file(path))
+        throw ExceptionIOError(("no file \"" + path + "\" exists").c_str());
+
+    check_image_file(path);
+
+    if (search_path != nullptr)
+        *search_path = found_in.c_str();
+
+    return path;
+}
+
+std::vector<std::string> find_source_strings(const std::string& source)
+{
+    std::vector<std::string> strings;
+    std::set<std::string> known;
+    std::string value;
+
+    for (std::size_t i = 0; i < source.size(); )
+    {
+        if (source.compare(i, 2, "//") == 0)
+            i = std::min(source.find('\n', i), source.size());
+        else if (source.compare(i, 2, "/*") == 0)
+            i = std::min(source.find("*/", i + 2), source.size()) + 2;
+        else if (source[i] == '"')
+        {
+            i = unquote(source, i, value);
+            add_once(strings, known, value);
+        }
+        else ++i;
+    }
+
+    return strings;
+}
+
+std::vector<std::string> find_compiled_strings(const std::string& code)
+{
+    std::vector<std::string> strings;
+    std::set<std::string> known;
+    std::string value;
+
+    for (std::size_t begin = 0, end = 0; begin < code.size(); begin = end + 1)
+    {
+        end = std::min(code.find('\n', begin), code.size());
+        const std::string line = code.substr(begin, end - begin);
+
+        // "const\tstring\t$const1\t"value"\t\t%read{...}...", "param\tstring[2]\tname\t"a" "b"...".
+        const std::size_t kind_end = line.find('\t');
+        const std::size_t type_end = line.find('\t', kind_end + 1);
+        const std::size_t name_end = line.find('\t', type_end + 1);
+        if (name_end == std::string::npos)
+            continue;
+
+        const std::string kind = line.substr(0, kind_end);
+        const std::string type = line.substr(kind_end + 1, type_end - kind_end - 1);
+        if ((kind != "const" && kind != "param" && kind != "oparam") ||
+            (type != "string" && type.compare(0, 7, "string[") != 0))
+            continue;
+
+        for (std::size_t i = line.find_first_not_of(" \t", name_end);
+             i != std::string::npos && line[i] == '"';
+             i = line.find_first_not_of(" \t", i))
+        {
+            i = unquote(line, i, value);
+            add_once(strings, known, value);
+        }
+    }
+
+    return strings;
 }
 
 bool find_shader_file(
@@ -484,22 +626,10 @@ bool Shader::read_compiled_shader(const SearchPaths& search_paths, std::string& 
     if (path.empty())
         return true;
 
-    // OSL keeps the code in memory with all that it declares.
-    boost::system::error_code ec;
-    const std::uintmax_t size = boost::filesystem::file_size(path, ec);
-    if (!ec && size > MaxCompiledShaderSize)
+    std::string code;
+    if (!read_compiled_shader_file(path, code, problem))
     {
-        problem =
-            "names the compiled shader \"" + impl->m_shader + "\": \"" + path + "\" is larger than the " +
-            std::to_string(MaxCompiledShaderSize >> 20) + " MiB a compiled shader may take";
-        return false;
-    }
-
-    std::ifstream file(path, std::ios::binary);
-    std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof())
-    {
-        problem = "names the compiled shader \"" + impl->m_shader + "\": \"" + path + "\" cannot be read";
+        problem = "names the compiled shader \"" + impl->m_shader + "\": " + problem;
         return false;
     }
 
@@ -524,7 +654,7 @@ std::vector<Shader::FileCall> Shader::find_file_calls() const
             const std::size_t name_end = line.find('\t', 13);
             const std::size_t quote = line.find('"', name_end);
             if (name_end != std::string::npos && quote != std::string::npos)
-                constants[line.substr(13, name_end - 13)] = unquote(line, quote);
+                unquote(line, quote, constants[line.substr(13, name_end - 13)]);
             continue;
         }
 

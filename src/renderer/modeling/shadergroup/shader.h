@@ -123,14 +123,54 @@ class Shader
 // working directory. False, with the reason in problem, for a name that is absolute, has
 // a ".." component or leads outside confined search paths (also when only a search path
 // they pass over holds it), and for what is not a regular file; true with an empty path
-// when no search path holds the file.
+// when no search path holds the file. The search path that holds it, as stored, goes to
+// search_path when given (empty for the root).
 //
 
 bool find_compiled_shader(
     const foundation::SearchPaths&  search_paths,
     const char*                     name,
     std::string&                    path,
+    std::string&                    problem,
+    std::string*                    search_path = nullptr);
+
+// The file name that the search paths look up for a layer that names the shader NAME or
+// NAME.oso: NAME.oso.
+std::string get_compiled_shader_filename(const char* name);
+
+// The code of the compiled shader at that path, as found above, opened only when it is a
+// regular file, without blocking. False, with the reason in problem, for a file larger
+// than a compiled shader may be, or one that cannot be read.
+bool read_compiled_shader_file(
+    const std::string&              path,
+    std::string&                    code,
     std::string&                    problem);
+
+
+//
+// Finds the image that a shader's texture lookup names (texture(), environment(),
+// gettextureinfo()...), as the project's image files are found: the absolute path that
+// the search paths give the name. Throws, naming the file, for a name that the search
+// paths refuse, a URL, what is no regular file, and a file that fails the checks that
+// disk textures make (imagefilecheck.h). The search path that found it, as stored, goes
+// to search_path when given (left empty for the root and an absolute name).
+//
+
+std::string find_texture_file(
+    const foundation::SearchPaths&  search_paths,
+    const char*                     name,
+    std::string*                    search_path = nullptr);
+
+
+//
+// The strings that OSL code holds as constants, each once, in the order of the code: the
+// string literals of source text (comments left out), or the string constants and the
+// defaults of the string parameters of compiled code. A string that the code makes while
+// running is none of them.
+//
+
+std::vector<std::string> find_source_strings(const std::string& source);
+std::vector<std::string> find_compiled_strings(const std::string& code);
 
 
 //

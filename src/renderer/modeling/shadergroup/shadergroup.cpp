@@ -516,6 +516,11 @@ void ShaderGroup::set_search_paths(const SearchPaths& search_paths)
     impl->m_search_paths = std::make_unique<SearchPaths>(search_paths);
 }
 
+SearchPaths ShaderGroup::get_search_paths(const SearchPaths& project_search_paths) const
+{
+    return (impl->m_search_paths != nullptr ? *impl->m_search_paths : project_search_paths).confined_to_root_and_environment();
+}
+
 bool ShaderGroup::create_optimized_osl_shader_group(
     OSLShadingSystem&           shading_system,
     const ShaderCompiler*       compiler,
@@ -527,10 +532,7 @@ bool ShaderGroup::create_optimized_osl_shader_group(
     LOG_DEBUG(global_logger(), "setting up shader group \"%s\"...", get_path().c_str());
 
     const RendererServices* services = static_cast<const RendererServices*>(shading_system.renderer());
-    const SearchPaths search_paths =
-        impl->m_search_paths != nullptr ? impl->m_search_paths->confined_to_root_and_environment() :
-        services != nullptr ? services->search_paths() :
-        SearchPaths();
+    const SearchPaths search_paths = get_search_paths(services != nullptr ? services->search_paths() : SearchPaths());
 
     if (impl->m_shaders.size() > MaxLayers)
     {

@@ -104,6 +104,10 @@ class ShaderGroup
     // project keeps that project's, confined to its unpacked folder.
     void set_search_paths(const foundation::SearchPaths& search_paths);
 
+    // Those folders for a render of a project of those search paths: the group's own, or
+    // else the project's, confined to their root and the environment's paths.
+    foundation::SearchPaths get_search_paths(const foundation::SearchPaths& project_search_paths) const;
+
     // Compiles the source layers, declares the layers and the connections to OSL and
     // keeps the group OSL builds, then asks OSL what it needs to set the flags. True at
     // once when the group is valid already, and also after an abort (the group then stays

@@ -2,6 +2,7 @@
 
 #include "studio/mainwindow/project/customentityui.h"
 #include "studio/mainwindow/project/ientityvalueprovider.h"
+#include "studio/mainwindow/project/itembase.h"
 #include "studio/utility/miscellaneous.h"
 
 #include <QLayout>
@@ -57,10 +58,16 @@ void AttributeEditor::edit(
             values));
 
     QObject::connect(m_entity_editor.get(), SIGNAL(signal_applied(foundation::Dictionary)), receiver, slot);
+
+    QObject::disconnect(m_refusal_connection);
+    if (const ItemBase* item = qobject_cast<const ItemBase*>(receiver))
+        m_refusal_connection = QObject::connect(item, &ItemBase::signal_edit_refused, m_entity_editor.get(), [this]() { refresh(); });
 }
 
 void AttributeEditor::clear()
 {
+    QObject::disconnect(m_refusal_connection);
+
     if (QLayout* layout = m_parent->layout())
     {
         clear_layout(layout);

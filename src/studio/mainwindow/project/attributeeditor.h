@@ -4,6 +4,8 @@
 
 #include "foundation/utility/dictionary.h"
 
+#include <QMetaObject>
+
 #include <memory>
 
 class QObject;
@@ -18,8 +20,9 @@ namespace studio {
 
 //
 // Hosts the form of the item selected in the project explorer on the attribute editor
-// dock's contents; every committed change goes to the receiver's slot at once. Holds
-// at most one form. GUI thread only.
+// dock's contents; every committed change goes to the receiver's slot at once, and a
+// change that the item refuses puts the form back to the entity's values. Holds at most
+// one form. GUI thread only.
 //
 
 class AttributeEditor
@@ -55,6 +58,7 @@ class AttributeEditor
     const renderer::Project&        m_project;
     renderer::ParamArray&           m_settings;
     std::unique_ptr<EntityEditor>   m_entity_editor;
+    QMetaObject::Connection         m_refusal_connection;   // from the item of the form
 };
 
 }   // namespace studio

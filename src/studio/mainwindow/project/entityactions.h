@@ -3,6 +3,8 @@
 #include "studio/mainwindow/project/entityeditorcontext.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
 
+#include "foundation/utility/dictionary.h"
+
 #include <QList>
 #include <QPointer>
 
@@ -24,7 +26,8 @@ namespace studio {
 // with the tree when the project changed) is skipped.
 //
 
-void run_or_schedule(EntityEditorContext& editor_context, std::unique_ptr<RenderingManager::IScheduledAction> action);
+// False when the rendering manager refused the action (see schedule_or_execute()).
+bool run_or_schedule(EntityEditorContext& editor_context, std::unique_ptr<RenderingManager::IScheduledAction> action);
 
 // Calls a member function of an item with the arguments given here when the action
 // runs, unless the item is gone by then.
@@ -64,6 +67,40 @@ std::unique_ptr<RenderingManager::IScheduledAction> make_item_call_action(
 {
     return std::unique_ptr<RenderingManager::IScheduledAction>(
         new ItemCallAction<Item, Method, std::decay_t<Arguments>...>(item, method, std::forward<Arguments>(arguments)...));
+}
+
+// Edits the item's entity with the values through the item's do_edit(), which returns
+// whether the entity took them. Whenever it does not, refused before the edit runs or
+// failed when it runs, the item says so (signal_edit_refused), so that the form that
+// made the edit shows the entity's values again.
+template <typename Item>
+class EntityEditAction
+  : public RenderingManager::IScheduledAction
+{
+  public:
+    EntityEditAction(Item* item, const foundation::Dictionary& values)
+      : m_item(item)
+      , m_values(values)
+    {
+    }
+
+    void operator()(renderer::Project&) override
+    {
+        if (m_item && !m_item->do_edit(m_values))
+            emit m_item->signal_edit_refused();
+    }
+
+  private:
+    QPointer<Item>                  m_item;
+    const foundation::Dictionary    m_values;
+};
+
+template <typename Item>
+void run_or_schedule_edit(EntityEditorContext& editor_context, Item* item, const foundation::Dictionary& values)
+{
+    std::unique_ptr<RenderingManager::IScheduledAction> action(new EntityEditAction<Item>(item, values));
+    if (!run_or_schedule(editor_context, std::move(action)))
+        emit item->signal_edit_refused();
 }
 
 template <typename EntityItem>

@@ -19,8 +19,9 @@ class EntityCreatorBase
     static void display_entity_creation_error(const QString& entity_name, const QString& msg);
 
   protected:
+    // False, after the box, when the function threw.
     template <typename Item>
-    static void catch_entity_creation_errors(
+    static bool catch_entity_creation_errors(
         Item*                           item,
         void (Item::*function)(const foundation::Dictionary&),
         const foundation::Dictionary&   values,
@@ -32,7 +33,7 @@ class EntityCreatorBase
 };
 
 template <typename Item>
-void EntityCreatorBase::catch_entity_creation_errors(
+bool EntityCreatorBase::catch_entity_creation_errors(
     Item*                           item,
     void (Item::*function)(const foundation::Dictionary&),
     const foundation::Dictionary&   values,
@@ -41,11 +42,13 @@ void EntityCreatorBase::catch_entity_creation_errors(
     try
     {
         (item->*function)(values);
+        return true;
     }
     catch (...)
     {
         if (!report_current_exception(entity_name))
             throw;
+        return false;
     }
 }
 

@@ -132,9 +132,7 @@ class EntityItem
 
     void slot_edit_accepted(foundation::Dictionary values) override
     {
-        run_or_schedule(
-            this->m_editor_context,
-            make_item_call_action(static_cast<EntityItemType*>(this), &EntityItemType::do_edit, values));
+        run_or_schedule_edit(this->m_editor_context, static_cast<EntityItemType*>(this), values);
     }
 
     // Replaces the entity; throws what the project builder throws, changing nothing.
@@ -157,9 +155,9 @@ class EntityItem
             move_to_sorted_position(this);
     }
 
-    void do_edit(const foundation::Dictionary& values)
+    bool do_edit(const foundation::Dictionary& values)
     {
-        this->catch_entity_creation_errors(this, &EntityItemType::edit, values, EntityTraits<Entity>::get_display_name());
+        return this->catch_entity_creation_errors(this, &EntityItemType::edit, values, EntityTraits<Entity>::get_display_name());
     }
 
     void do_delete()

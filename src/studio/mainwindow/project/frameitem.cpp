@@ -84,9 +84,7 @@ void FrameItem::slot_edit(AttributeEditor* attribute_editor)
 
 void FrameItem::slot_edit_accepted(Dictionary values)
 {
-    run_or_schedule(
-        m_editor_context,
-        make_item_call_action(this, &FrameItem::do_edit, values));
+    run_or_schedule_edit(m_editor_context, this, values);
 }
 
 void FrameItem::edit(const Dictionary& values)
@@ -101,9 +99,9 @@ void FrameItem::edit(const Dictionary& values)
     add_post_processing_stage_collection();
 }
 
-void FrameItem::do_edit(const Dictionary& values)
+bool FrameItem::do_edit(const Dictionary& values)
 {
-    catch_entity_creation_errors(this, &FrameItem::edit, values, "Frame");
+    return catch_entity_creation_errors(this, &FrameItem::edit, values, "Frame");
 }
 
 }   // namespace studio

@@ -43,7 +43,7 @@ class FrameItem
 
     // Replaces the frame; throws what the project builder throws, changing nothing.
     void edit(const foundation::Dictionary& values);
-    void do_edit(const foundation::Dictionary& values);
+    bool do_edit(const foundation::Dictionary& values);
 
   public slots:
     void slot_edit_accepted(foundation::Dictionary values);

@@ -56,6 +56,10 @@ class ItemBase
     virtual void slot_instantiate();
     void slot_delete_multiple();
 
+  signals:
+    // An edit of the item's entity was refused or failed: the entity keeps its values.
+    void signal_edit_refused();
+
   protected:
     EntityEditorContext&        m_editor_context;
     const foundation::UniqueID  m_class_uid;

@@ -40,6 +40,15 @@ namespace
         QCryptographicHash hash(QCryptographicHash::Sha1);
         return file.open(QFile::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
     }
+
+    // A save holds the project as a script's write does, which the main window lets end
+    // first; one that begins in between fails this save.
+    bool is_held(const ProjectWriteClaim& claim, const std::string& filepath)
+    {
+        if (!claim.is_held())
+            LOG_ERROR(global_logger(), "failed to write project file %s: a script is writing the project.", filepath.c_str());
+        return claim.is_held();
+    }
 }
 
 ProjectManager::ProjectManager()
@@ -98,7 +107,8 @@ bool ProjectManager::save_project_as(const std::string& filepath)
     if (m_project.get() == nullptr)
         return false;
 
-    if (!ProjectFileWriter::write(*m_project, filepath.c_str()))
+    const ProjectWriteClaim claim(*m_project);
+    if (!is_held(claim, filepath) || !ProjectFileWriter::write(*m_project, filepath.c_str()))
         return false;
 
     m_project->set_path(filepath.c_str());
@@ -116,7 +126,8 @@ bool ProjectManager::pack_project_as(const std::string& filepath)
     if (m_project.get() == nullptr)
         return false;
 
-    return ProjectFileWriter::write(*m_project, filepath.c_str());
+    const ProjectWriteClaim claim(*m_project);
+    return is_held(claim, filepath) && ProjectFileWriter::write(*m_project, filepath.c_str());
 }
 
 void ProjectManager::close_project()

@@ -5,7 +5,6 @@
 #include "studio/utility/mousecoordinatestracker.h"
 
 #include "renderer/global/globallogger.h"
-#include "renderer/kernel/lighting/lightpatharray.h"
 #include "renderer/kernel/lighting/lightpathrecorder.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/project/project.h"
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 using namespace foundation;
 using namespace renderer;
@@ -51,18 +51,6 @@ void LightPathsPickingHandler::set_enabled(const bool enabled)
     m_enabled = enabled;
 }
 
-bool LightPathsPickingHandler::can_query() const
-{
-    // The render threads clear and refill the recorder until the render ends.
-    if (m_rendering_manager.is_rendering())
-    {
-        LOG_INFO(global_logger(), "light paths can be picked once the render has ended.");
-        return false;
-    }
-
-    return true;
-}
-
 void LightPathsPickingHandler::pick(const Vector2i& pixel) const
 {
     const CanvasProperties& props = m_project.get_frame()->image().properties();
@@ -71,27 +59,24 @@ void LightPathsPickingHandler::pick(const Vector2i& pixel) const
         pixel.y >= static_cast<int>(props.m_canvas_height))
         return;
 
-    if (!can_query())
+    LightPathSnapshot light_paths;
+    if (!query(pixel.x, pixel.y, pixel.x, pixel.y, light_paths))
         return;
 
-    LightPathArray light_paths;
-    m_project.get_light_path_recorder().query(pixel.x, pixel.y, pixel.x, pixel.y, light_paths);
-
-    if (light_paths.empty())
+    if (light_paths.m_paths.empty())
         LOG_INFO(global_logger(), "no light path found at pixel (%d, %d).", pixel.x, pixel.y);
     else
     {
         LOG_INFO(
             global_logger(),
             "%s light path%s found at pixel (%d, %d).",
-            pretty_uint(light_paths.size()).c_str(),
-            light_paths.size() > 1 ? "s" : "",
+            pretty_uint(light_paths.m_paths.size()).c_str(),
+            light_paths.m_paths.size() > 1 ? "s" : "",
             pixel.x,
             pixel.y);
     }
 
-    m_light_paths_widget->set_light_paths(light_paths);
-    m_light_paths_widget->update();
+    show(std::move(light_paths));
 }
 
 void LightPathsPickingHandler::pick(const AABB2i& rect) const
@@ -106,25 +91,44 @@ void LightPathsPickingHandler::pick(const AABB2i& rect) const
     if (x0 > x1 || y0 > y1)
         return;
 
-    if (!can_query())
+    LightPathSnapshot light_paths;
+    if (!query(x0, y0, x1, y1, light_paths))
         return;
 
-    LightPathArray light_paths;
-    m_project.get_light_path_recorder().query(x0, y0, x1, y1, light_paths);
-
-    if (light_paths.empty())
+    if (light_paths.m_paths.empty())
         LOG_INFO(global_logger(), "no light path found in rectangle (%d, %d)-(%d, %d).", x0, y0, x1, y1);
     else
     {
         LOG_INFO(
             global_logger(),
             "%s light path%s found in rectangle (%d, %d)-(%d, %d).",
-            pretty_uint(light_paths.size()).c_str(),
-            light_paths.size() > 1 ? "s" : "",
+            pretty_uint(light_paths.m_paths.size()).c_str(),
+            light_paths.m_paths.size() > 1 ? "s" : "",
             x0, y0, x1, y1);
     }
 
-    m_light_paths_widget->set_light_paths(light_paths);
+    show(std::move(light_paths));
+}
+
+bool LightPathsPickingHandler::query(
+    const int               x0,
+    const int               y0,
+    const int               x1,
+    const int               y1,
+    LightPathSnapshot&      light_paths) const
+{
+    // The recorder refuses as well while a render that began since the check records.
+    if (!is_project_rendered(m_rendering_manager, m_project) &&
+        m_project.get_light_path_recorder().query(x0, y0, x1, y1, light_paths))
+        return true;
+
+    LOG_INFO(global_logger(), "light paths can be picked once the render has ended.");
+    return false;
+}
+
+void LightPathsPickingHandler::show(LightPathSnapshot light_paths) const
+{
+    m_light_paths_widget->set_light_paths(std::move(light_paths));
     m_light_paths_widget->update();
 }
 
@@ -142,6 +146,12 @@ bool LightPathsPickingHandler::eventFilter(QObject* object, QEvent* event)
     }
 
     return QObject::eventFilter(object, event);
+}
+
+bool is_project_rendered(const RenderingManager& rendering_manager, const Project& project)
+{
+    // The studio's render claims the project only once its thread has begun.
+    return rendering_manager.is_rendering() || project.is_rendering();
 }
 
 }   // namespace studio

@@ -10,6 +10,7 @@
 #include "studio/utility/scrollareapanhandler.h"
 #include "studio/utility/widgetzoomhandler.h"
 
+#include "renderer/global/globallogger.h"
 #include "renderer/kernel/lighting/lightpathrecorder.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/project/project.h"
@@ -19,6 +20,7 @@
 #include "foundation/image/image.h"
 #include "foundation/math/aabb.h"
 #include "foundation/math/vector.h"
+#include "foundation/utility/log/logger.h"
 #include "foundation/utility/string.h"
 
 #include <QAction>
@@ -136,6 +138,12 @@ void LightPathsTab::slot_context_menu(const QPoint& point)
 
 void LightPathsTab::slot_save_light_paths()
 {
+    if (is_project_rendered(m_rendering_manager, m_project))
+    {
+        LOG_INFO(global_logger(), "light paths can be saved once the render has ended.");
+        return;
+    }
+
     QString filepath =
         get_save_filename(
             this,
@@ -152,7 +160,8 @@ void LightPathsTab::slot_save_light_paths()
 
     filepath = QDir::toNativeSeparators(filepath);
 
-    // The recorder reports success and failure in the log.
+    // The recorder reports success and failure in the log; it refuses a render that began
+    // meanwhile.
     m_project.get_light_path_recorder().write(filepath.toUtf8().constData());
 }
 

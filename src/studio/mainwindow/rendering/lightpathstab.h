@@ -33,8 +33,9 @@ namespace studio {
 //
 // The "Light Paths" tab of the main window: the light paths view of the scene under a
 // toolbar that saves the recorded paths and steps through the displayed ones. Paths are
-// picked in the render tabs, whose picks and rectangles reach the public slots. GUI
-// thread only; the main window keeps it while the project's recorder holds paths.
+// picked in the render tabs, whose picks and rectangles reach the public slots; picks and
+// saves are refused while a render of the project runs. GUI thread only; the main window
+// keeps it while the project's recorder holds paths.
 //
 
 class LightPathsTab

@@ -3,7 +3,6 @@
 #include "studio/utility/miscellaneous.h"
 
 #include "renderer/global/globallogger.h"
-#include "renderer/kernel/lighting/lightpathrecorder.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/entity/entity.h"
 #include "renderer/modeling/object/object.h"
@@ -33,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 // The shaders are compiled into the application's resources.
 static void initialize_shader_resources()
@@ -272,27 +272,18 @@ void LightPathsWidget::set_camera_matrix(const Transformd& transform)
         m_camera_position[i] = static_cast<float>(camera_to_world(i, 3));
 }
 
-void LightPathsWidget::set_light_paths(const LightPathArray& light_paths)
+void LightPathsWidget::set_light_paths(LightPathSnapshot light_paths)
 {
-    m_light_paths.clear();
-    m_light_paths.reserve(light_paths.size());
-    for (std::size_t i = 0; i < light_paths.size(); ++i)
-        m_light_paths.push_back(light_paths[i]);
+    m_light_paths = std::move(light_paths);
 
-    if (m_light_paths.size() > 1)
-    {
-        const LightPathRecorder& recorder = m_project.get_light_path_recorder();
-        std::sort(
-            m_light_paths.begin(),
-            m_light_paths.end(),
-            [&recorder](const LightPath& lhs, const LightPath& rhs)
-            {
-                LightPathVertex lhs_v, rhs_v;
-                recorder.get_light_path_vertex(lhs.m_vertex_end_index - 1, lhs_v);
-                recorder.get_light_path_vertex(rhs.m_vertex_end_index - 1, rhs_v);
-                return total_radiance(lhs_v) > total_radiance(rhs_v);
-            });
-    }
+    const std::vector<LightPathVertex>& vertices = m_light_paths.m_vertices;
+    std::sort(
+        m_light_paths.m_paths.begin(),
+        m_light_paths.m_paths.end(),
+        [&vertices](const LightPath& lhs, const LightPath& rhs)
+        {
+            return total_radiance(vertices[lhs.m_vertex_end_index - 1]) > total_radiance(vertices[rhs.m_vertex_end_index - 1]);
+        });
 
     m_selected_light_path_index = -1;
     selection_changed();
@@ -337,7 +328,7 @@ void LightPathsWidget::slot_display_previous_light_path()
 
 void LightPathsWidget::slot_display_next_light_path()
 {
-    if (m_selected_light_path_index < static_cast<int>(m_light_paths.size()) - 1)
+    if (m_selected_light_path_index < static_cast<int>(m_light_paths.m_paths.size()) - 1)
     {
         ++m_selected_light_path_index;
         selection_changed();
@@ -386,37 +377,39 @@ void LightPathsWidget::selection_changed()
 {
     dump_selected_light_path();
     update();
-    emit signal_light_path_selection_changed(m_selected_light_path_index, static_cast<int>(m_light_paths.size()));
+    emit signal_light_path_selection_changed(m_selected_light_path_index, static_cast<int>(m_light_paths.m_paths.size()));
 }
 
 void LightPathsWidget::dump_selected_light_path() const
 {
+    const std::vector<LightPath>& paths = m_light_paths.m_paths;
+
     if (m_selected_light_path_index == -1)
     {
-        if (m_light_paths.empty())
+        if (paths.empty())
             LOG_INFO(global_logger(), "no light path to display.");
         else
         {
             LOG_INFO(
                 global_logger(),
                 "displaying all %s light path%s.",
-                pretty_uint(m_light_paths.size()).c_str(),
-                m_light_paths.size() > 1 ? "s" : "");
+                pretty_uint(paths.size()).c_str(),
+                paths.size() > 1 ? "s" : "");
         }
         return;
     }
 
     std::string text = "displaying light path " + pretty_uint(m_selected_light_path_index + 1) + ":";
 
-    const LightPathRecorder& recorder = m_project.get_light_path_recorder();
-    const LightPath& path = m_light_paths[m_selected_light_path_index];
+    const LightPath& path = paths[m_selected_light_path_index];
     for (std::uint64_t i = path.m_vertex_begin_index; i < path.m_vertex_end_index; ++i)
     {
-        LightPathVertex v;
-        recorder.get_light_path_vertex(i, v);
+        const LightPathVertex& v = m_light_paths.m_vertices[i];
 
         const std::string entity =
-            v.m_entity != nullptr ? foundation::format("\"{0}\"", v.m_entity->get_path().c_str()) : std::string("n/a");
+            v.m_entity != nullptr
+                ? foundation::format("\"{0}\"", m_light_paths.m_entity_paths.at(v.m_entity).c_str())
+                : std::string("n/a");
 
         char line[512];
         std::snprintf(
@@ -682,26 +675,23 @@ void LightPathsWidget::load_light_paths_data()
 {
     m_light_paths_index_offsets.clear();
 
-    if (m_light_paths.empty())
+    if (m_light_paths.m_paths.empty())
         return;
 
-    const LightPathRecorder& recorder = m_project.get_light_path_recorder();
+    const std::vector<LightPathVertex>& vertices = m_light_paths.m_vertices;
 
     std::vector<float> buffer;
-    const std::size_t vertex_count = recorder.get_vertex_count();
-    buffer.reserve(vertex_count > 0 ? (vertex_count - 1) * 12 : 0);
+    buffer.reserve(vertices.size() * 12);
 
     m_light_paths_index_offsets.push_back(0);
 
-    for (const LightPath& path : m_light_paths)
+    for (const LightPath& path : m_light_paths.m_paths)
     {
-        LightPathVertex previous;
-        recorder.get_light_path_vertex(path.m_vertex_begin_index, previous);
+        const LightPathVertex* previous = &vertices[path.m_vertex_begin_index];
 
         for (std::uint64_t i = path.m_vertex_begin_index + 1; i < path.m_vertex_end_index; ++i)
         {
-            LightPathVertex vertex;
-            recorder.get_light_path_vertex(i, vertex);
+            const LightPathVertex& vertex = vertices[i];
 
             const float color[3] =
             {
@@ -710,12 +700,12 @@ void LightPathsWidget::load_light_paths_data()
                 path_color(vertex.m_radiance[2])
             };
 
-            buffer.insert(buffer.end(), previous.m_position, previous.m_position + 3);
+            buffer.insert(buffer.end(), previous->m_position, previous->m_position + 3);
             buffer.insert(buffer.end(), color, color + 3);
             buffer.insert(buffer.end(), vertex.m_position, vertex.m_position + 3);
             buffer.insert(buffer.end(), color, color + 3);
 
-            previous = vertex;
+            previous = &vertex;
         }
 
         m_light_paths_index_offsets.push_back(static_cast<int>(buffer.size() / 6));

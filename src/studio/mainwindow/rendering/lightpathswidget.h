@@ -2,7 +2,7 @@
 
 #include "studio/mainwindow/rendering/renderwidget.h"
 
-#include "renderer/kernel/lighting/lightpatharray.h"
+#include "renderer/kernel/lighting/lightpathrecorder.h"
 #include "renderer/modeling/scene/containers.h"
 
 #include "foundation/math/matrix.h"
@@ -37,8 +37,8 @@ namespace studio {
 // The scene is uploaded once, when the view is first shown: every object once, keyed by
 // the object itself, and one model matrix per instance, nested assembly instances
 // included. The camera is looked up in the project whenever it is needed; without one
-// the view says so and draws nothing. GUI thread only; the recorder is read only
-// between renders.
+// the view says so and draws nothing. The view holds copies of the paths it shows, which
+// outlive the recording they came from and the entities they name. GUI thread only.
 //
 
 class LightPathsWidget
@@ -55,7 +55,7 @@ class LightPathsWidget
     void set_transform(const foundation::Transformd& transform);
 
     // Shows these paths, sorted by decreasing radiance reaching the camera, all of them.
-    void set_light_paths(const renderer::LightPathArray& light_paths);
+    void set_light_paths(renderer::LightPathSnapshot light_paths);
 
     // -1 shows every path, otherwise the index of the one to show.
     void set_selected_light_path_index(const int selected_light_path_index);
@@ -83,7 +83,7 @@ class LightPathsWidget
     foundation::Matrix4d                m_camera_matrix;        // world to camera
     float                               m_camera_position[3];   // the eye, in world space
     bool                                m_backface_culling_enabled;
-    std::vector<renderer::LightPath>    m_light_paths;
+    renderer::LightPathSnapshot         m_light_paths;
     int                                 m_selected_light_path_index;
     QLabel*                             m_no_camera_label;
 

@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -45,6 +46,25 @@ namespace
 {
     ITileCallbackFactory* g_extra_tile_callback_factory = nullptr;
     std::string g_autosave_directory;
+
+    void show_claimed_message(const Project& project, const char* title, const char* use, const char* claim)
+    {
+        show_message_box(
+            QApplication::activeWindow(),
+            QMessageBox::Warning,
+            QString("Project Being %1").arg(title),
+            QString("Project \"%1\" is being %2 by a script.").arg(QString::fromUtf8(project.get_name()), use),
+            QString("The project can be changed, saved or closed once that %1 has ended.").arg(claim));
+    }
+}
+
+bool refuse_while_written(const Project& project)
+{
+    if (!project.is_being_written())
+        return false;
+
+    show_claimed_message(project, "Written", "written", "write");
+    return true;
 }
 
 void set_extra_tile_callback_factory(ITileCallbackFactory* factory)
@@ -339,7 +359,7 @@ bool RenderingManager::schedule_or_execute(std::unique_ptr<IScheduledAction> act
 {
     if (!is_rendering())
     {
-        if (refuse_while_rendered_elsewhere(project))
+        if (refuse_while_claimed_elsewhere(project))
             return false;
 
         (*action)(project);
@@ -353,24 +373,33 @@ bool RenderingManager::schedule_or_execute(std::unique_ptr<IScheduledAction> act
     return true;
 }
 
-bool RenderingManager::is_rendered_elsewhere(const Project& project) const
+bool RenderingManager::is_claimed_elsewhere(const Project& project) const
 {
-    // While this manager renders, the claim is its own render's.
-    return !is_rendering() && project.is_rendering();
+    // While this manager renders, the render claim is its own render's.
+    return (!is_rendering() && project.is_rendering()) || project.is_being_written();
 }
 
-bool RenderingManager::refuse_while_rendered_elsewhere(const Project& project) const
+bool RenderingManager::refuse_while_claimed_elsewhere(const Project& project) const
 {
-    if (!is_rendered_elsewhere(project))
+    if (refuse_while_written(project))
+        return true;
+
+    if (!is_claimed_elsewhere(project))
         return false;
 
-    show_message_box(
-        QApplication::activeWindow(),
-        QMessageBox::Warning,
-        "Project Being Rendered",
-        QString("Project \"%1\" is being rendered by a script.").arg(QString::fromUtf8(project.get_name())),
-        "The project can be changed, saved or closed once that render has ended.");
+    show_claimed_message(project, "Rendered", "rendered", "render");
     return true;
+}
+
+bool RenderingManager::wait_for_write_elsewhere(const Project& project) const
+{
+    const std::chrono::steady_clock::time_point deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(ScriptWriteGracePeriod);
+
+    while (project.is_being_written() && std::chrono::steady_clock::now() < deadline)
+        foundation::sleep(10);
+
+    return !project.is_being_written();
 }
 
 void RenderingManager::set_sticky_action(const std::string& key, std::unique_ptr<IStickyAction> action)

@@ -41,7 +41,8 @@ namespace studio {
 // them), tiles reach the render widget through queued repaint requests, and the GUI
 // thread steers the render only through the controller's atomic status. Project edits
 // made during a render are scheduled and run at the next rendering begin, while the
-// renderer waits; while another render (a script's) claims the project, they are refused.
+// renderer waits; while another render or a write (a script's) claims the project, they
+// are refused.
 //
 // A render ends in one of three ways, each said in the status bar: it finished, it was
 // stopped (an abort asked for), or it failed (it ended without being asked to, or the
@@ -116,16 +117,24 @@ class RenderingManager
 
     void schedule(std::unique_ptr<IScheduledAction> action);
     // Runs the action on the project at once when idle, else at the next rendering begin;
-    // false when it was refused (see refuse_while_rendered_elsewhere()).
+    // false when it was refused (see refuse_while_claimed_elsewhere()).
     bool schedule_or_execute(std::unique_ptr<IScheduledAction> action, renderer::Project& project);
 
-    // Whether a render other than this manager's (a script's) claims the project.
-    bool is_rendered_elsewhere(const renderer::Project& project) const;
+    // Whether a render other than this manager's, or a write, claims the project: a
+    // script's, since the studio's own saves run on the GUI thread.
+    bool is_claimed_elsewhere(const renderer::Project& project) const;
 
     // True, after a message box that says why, when a render other than this manager's
-    // (a script's) claims the project: the studio cannot hold that render between its
-    // cycles, so what would change, write or free the project waits until it has ended.
-    bool refuse_while_rendered_elsewhere(const renderer::Project& project) const;
+    // or a write (a script's) claims the project: the studio cannot hold them, so what
+    // would change, write or free the project waits until they have ended.
+    bool refuse_while_claimed_elsewhere(const renderer::Project& project) const;
+
+    // Waits, ScriptWriteGracePeriod seconds at most, until no write (a script's) claims
+    // the project; true when none does. Serves no event: a write needs nothing of the GUI
+    // thread, and nothing may change the project meanwhile.
+    bool wait_for_write_elsewhere(const renderer::Project& project) const;
+
+    static const int ScriptWriteGracePeriod = 3;    // seconds, as the interpreter's exit gives a script's calls
     void set_sticky_action(const std::string& key, std::unique_ptr<IStickyAction> action);
     void clear_scheduled_actions();
     void clear_sticky_actions();
@@ -199,6 +208,11 @@ class RenderingManager
     void archive_frame_if_enabled();
     void archive_frame_to_disk();
 };
+
+// True, after a message box that says why, when a write (a script's) claims the project:
+// for the editors of what a write reads but a render does not (the configurations), which
+// a render leaves free. GUI thread.
+bool refuse_while_written(const renderer::Project& project);
 
 // The tests' seam into the renders: when a factory is installed, each render started from
 // then on also feeds its callbacks, after the studio's own, on the library's threads. GUI

@@ -2,7 +2,11 @@
 
 #include "studio/mainwindow/mainwindow.h"
 #include "studio/mainwindow/project/itembase.h"
+#include "studio/mainwindow/project/projectmanager.h"
+#include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
+
+#include "renderer/modeling/project/project.h"
 
 #include <QAction>
 #include <QDir>
@@ -112,6 +116,47 @@ bool render_uncompilable_shader_project(
     return
         wait_until([&dialogs]() { return dialogs.message_box_titles().contains("Rendering Failed"); }) &&
         wait_until([&window]() { return !window.get_rendering_manager()->is_rendering(); });
+}
+
+void start_script_render(lanterrow::studio::MainWindow& window, const char* configuration)
+{
+    lanterrow::studio::PythonConsoleWidget* console =
+        window.findChild<lanterrow::studio::PythonConsoleWidget*>("textedit_python_console");
+    QVERIFY(console != nullptr);
+    QVERIFY(console->execute(
+        QString(
+            "import threading\n"
+            "class Controller(lwr.IRendererController):\n"
+            "    def __init__(self):\n"
+            "        lwr.IRendererController.__init__(self)\n"
+            "        self.stop = False\n"
+            "    def on_rendering_begin(self): pass\n"
+            "    def on_rendering_success(self): pass\n"
+            "    def on_rendering_abort(self): pass\n"
+            "    def on_frame_begin(self): pass\n"
+            "    def on_frame_end(self): pass\n"
+            "    def on_progress(self): pass\n"
+            "    def get_status(self):\n"
+            "        s = lwr.IRenderControllerStatus\n"
+            "        return s.AbortRendering if self.stop else s.ContinueRendering\n"
+            "controller = Controller()\n"
+            "p = studio.current_project()\n"
+            "params = p.configurations()['%1'].get_inherited_parameters()\n"
+            "renderer = lwr.MasterRenderer(p, params, [])\n"
+            "thread = threading.Thread(target=lambda: renderer.render(controller), daemon=True)\n"
+            "thread.start()\n").arg(configuration)));
+
+    const renderer::Project& project = *window.get_project_manager()->get_project();
+    QVERIFY(wait_until([&project]() { return project.is_rendering(); }, 20000));
+}
+
+void stop_script_render(lanterrow::studio::MainWindow& window)
+{
+    lanterrow::studio::PythonConsoleWidget* console =
+        window.findChild<lanterrow::studio::PythonConsoleWidget*>("textedit_python_console");
+    QVERIFY(console != nullptr);
+    QVERIFY(console->execute("controller.stop = True\nthread.join()\n"));
+    QVERIFY(!window.get_project_manager()->get_project()->is_rendering());
 }
 
 }   // namespace studiotestutils

@@ -127,6 +127,27 @@ void trigger(QMenu* menu, const QStringList& path);
 void trigger(const lanterrow::studio::ItemBase* item, const QStringList& path);
 void trigger(const lanterrow::studio::ItemBase* item, const char* text);
 
+// The Python literal of the text, for the scripts that tests run in the console.
+inline QString python_text(const QString& text)
+{
+    return "'" + QString(text).replace("\\", "\\\\").replace("'", "\\'") + "'";
+}
+
+// The console script that puts count meshes of one triangle each, "mesh0" and on, into the
+// assembly "assembly" of the studio's project: 3,000 of them take a write about half a
+// second.
+inline QString adding_meshes_script(const int count)
+{
+    return QString(
+        "a = studio.current_project().get_scene().assemblies()['assembly']\n"
+        "for i in range(%1):\n"
+        "    m = lwr.MeshObject('mesh%d' % i, {})\n"
+        "    for x, y in ((0, 0), (1, 0), (1, 1)):\n"
+        "        m.push_vertex(lwr.Vector3f(x, y, 0))\n"
+        "    m.push_triangle(lwr.Triangle(0, 1, 2, 0))\n"
+        "    a.objects().insert(m)\n").arg(count);
+}
+
 // "unit tests/outputs/studio" below the tests root, the working directory of the tests.
 inline QString output_path(const QString& filename)
 {
@@ -206,5 +227,13 @@ bool render_uncompilable_shader_project(
     const TestDialogs&              dialogs,
     const QString&                  folder,
     const Qt::Key                   key);
+
+// Starts, from the window's console, a thread that renders the open project with the
+// named configuration until stop_script_render() (the script's "controller.stop"), and
+// waits until that render claims the project. Fails the test when it does not.
+void start_script_render(lanterrow::studio::MainWindow& window, const char* configuration = "interactive");
+
+// Stops the render of start_script_render() and joins its thread.
+void stop_script_render(lanterrow::studio::MainWindow& window);
 
 }   // namespace studiotestutils

@@ -1,12 +1,17 @@
 #include "studio/meta/tests/studiotests.h"
 #include "studio/meta/tests/studiotestutils.h"
 #include "studio/mainwindow/mainwindow.h"
+#include "studio/mainwindow/project/projectmanager.h"
 #include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
 
 #include "shared/application/application.h"
 
 #include "renderer/global/globallogger.h"
 
+#include "renderer/modeling/project/project.h"
+#include "renderer/modeling/scene/assembly.h"
+#include "renderer/modeling/scene/containers.h"
+#include "renderer/modeling/scene/scene.h"
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/core/exceptions/exception.h"
@@ -20,17 +25,22 @@
 #include <QDir>
 #include <QFile>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
 #include <QObject>
 #include <QProcess>
+#include <QPair>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 #include <QtTest>
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdio>
 #include <memory>
 
 // Runs the application itself as a child process.
@@ -44,6 +54,28 @@ class TestCommandLine
     {
         return QString::fromUtf8(
             (boost::filesystem::path(lanterrow::shared::Application::get_root_path()) / relative).string().c_str());
+    }
+
+    // Runs the class of this program that quits a studio, with the variables added to the
+    // environment, in a child process, which must exit with status 0 and print the text.
+    static void run_quitting_studio(
+        const char*                                 test_class,
+        const QVector<QPair<QString, QString>>&     variables,
+        const QString&                              printed)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LANTERROW_STUDIO_TEST_CLASS", test_class);
+        for (const auto& variable : variables)
+            environment.insert(variable.first, variable.second);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(120000));
+
+        const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(output));
+        QVERIFY2(child.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains(printed), qPrintable(output));
     }
 
   private slots:
@@ -144,18 +176,39 @@ class TestCommandLine
     {
         QFETCH(QString, project);
 
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LANTERROW_STUDIO_TEST_CLASS", "TestQuitDuringScriptRender");
-        environment.insert("LANTERROW_SCRIPT_RENDERS", project);
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(child.waitForFinished(120000));
+        run_quitting_studio("TestQuitDuringScriptRender", { { "LANTERROW_SCRIPT_RENDERS", project } }, "script render aborted\n");
+    }
 
-        const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(output));
-        QVERIFY2(child.exitCode() == 0, qPrintable(output));
-        QVERIFY2(output.contains("script render aborted\n"), qPrintable(output));
+    void quitting_waits_for_the_writes_of_scripts_data()
+    {
+        QTest::addColumn<QString>("quit");
+
+        QTest::newRow("Ctrl+Q") << "key";
+        QTest::newRow("the window's close") << "close";
+        QTest::newRow("File > Exit") << "menu";
+    }
+
+    // The studio quits while a thread of a console script writes the studio's project of
+    // 3,000 meshes: the write ends, whole, and the studio exits with its status.
+    void quitting_waits_for_the_writes_of_scripts()
+    {
+        QFETCH(QString, quit);
+
+        QDir folder(QDir(studiotestutils::output_path("")).absoluteFilePath("written_while_quitting"));
+        QVERIFY(folder.removeRecursively() && QDir().mkpath(folder.path()));
+        const QString written = folder.filePath("written.lanterrow");
+
+        run_quitting_studio(
+            "TestQuitDuringScriptWrite",
+            { { "LANTERROW_SCRIPT_WRITES", written }, { "LANTERROW_QUIT", quit } },
+            "quitting while the script writes\n");
+
+        // Every mesh reads back from the files that the script wrote, and nothing else is left.
+        lanterrow::studio::ProjectManager reader;
+        QVERIFY(reader.load_project(written.toStdString()));
+        QCOMPARE(reader.get_project()->get_scene()->assemblies().get_by_name("assembly")->objects().size(), std::size_t(3008));
+        QCOMPARE(folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(folder.entryList(QStringList("*.tmp*"), QDir::AllEntries | QDir::Hidden), QStringList());
     }
 };
 
@@ -215,7 +268,61 @@ class TestQuitDuringScriptRender
     }
 };
 
+//
+// The studio that TestCommandLine quits while a thread of a console script writes the
+// studio's project of 3,000 meshes to the path that the environment names: the project
+// is modified, its changes discarded, and the studio quits as the environment says.
+//
+
+class TestQuitDuringScriptWrite
+  : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void quit_while_a_script_writes()
+    {
+        using namespace lanterrow::studio;
+
+        studiotestutils::TestDialogs dialogs;
+        dialogs.m_button_answers = { QMessageBox::Discard };
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.open_project("builtin:cornell_box"));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        PythonConsoleWidget* console = window.findChild<PythonConsoleWidget*>("textedit_python_console");
+        QVERIFY(console != nullptr);
+        QVERIFY(console->execute(
+            studiotestutils::adding_meshes_script(3000) +
+            QString(
+                "import threading\n"
+                "threading.Thread(target=lambda: lwr.ProjectFileWriter().write(studio.current_project(), %1), daemon=True).start()\n")
+            .arg(studiotestutils::python_text(qEnvironmentVariable("LANTERROW_SCRIPT_WRITES")))));
+        QVERIFY(studiotestutils::wait_until(
+            [&window]() { return window.get_project_manager()->get_project()->is_being_written(); }, 20000));
+        std::printf("quitting while the script writes\n");
+        std::fflush(stdout);
+
+        const QString quit = qEnvironmentVariable("LANTERROW_QUIT");
+        QAction* exit = window.findChild<QAction*>("action_file_exit");
+        QCOMPARE(exit->shortcut(), QKeySequence(QKeySequence::Quit));
+        if (quit == "key")
+            QTimer::singleShot(0, &window, [&window]() { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); });
+        else if (quit == "close")
+            QTimer::singleShot(0, &window, &QWidget::close);
+        else QTimer::singleShot(0, &window, [&window]() { studiotestutils::trigger(window.findChild<QMenu*>("menu_file"), { "&Exit" }); });
+        QApplication::exec();
+
+        QVERIFY(!window.isVisible());
+        QCOMPARE(dialogs.message_box_titles(), QStringList("Save Changes?"));
+    }
+};
+
 STUDIO_TEST_CLASS(TestCommandLine)
 STUDIO_TEST_CLASS_ON_REQUEST(TestQuitDuringScriptRender)
+STUDIO_TEST_CLASS_ON_REQUEST(TestQuitDuringScriptWrite)
 
 #include "test_commandline.moc"

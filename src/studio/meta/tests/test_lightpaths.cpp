@@ -1,6 +1,7 @@
 #include "studio/meta/tests/studiotests.h"
 #include "studio/meta/tests/studiotestutils.h"
 #include "studio/mainwindow/mainwindow.h"
+#include "studio/mainwindow/project/itembase.h"
 #include "studio/mainwindow/rendering/lightpathstab.h"
 #include "studio/mainwindow/rendering/lightpathswidget.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
@@ -38,11 +39,15 @@
 #include "foundation/utility/log/logmessage.h"
 #include "foundation/utility/string.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QObject>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -53,6 +58,7 @@
 #include <QString>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <cmath>
@@ -97,6 +103,15 @@ struct LogCapture
     }
 
     bool contains(const std::string& s) const { return text().find(s) != std::string::npos; }
+
+    int count(const std::string& s) const
+    {
+        const std::string t = text();
+        int n = 0;
+        for (std::size_t i = t.find(s); i != std::string::npos; i = t.find(s, i + 1))
+            ++n;
+        return n;
+    }
 };
 
 // The frame of the project at a lower resolution, so that a render records few paths.
@@ -241,6 +256,59 @@ class TestLightPaths
         return QTest::qWaitForWindowExposed(&widget) ? widget.capture() : QImage();
     }
 
+    QTabWidget* render_tabs() const { return m_window->findChild<QTabWidget*>("tab_render_channels"); }
+
+    lanterrow::studio::RenderWidget* render_widget() const { return m_window->get_render_tab()->get_render_widget(); }
+
+    // The action of the window's menus that the key starts.
+    void press(const char* action_name, const Qt::Key key)
+    {
+        QAction* action = m_window->findChild<QAction*>(action_name);
+        QVERIFY(action != nullptr);
+        QCOMPARE(action->shortcut(), QKeySequence(key));
+        action->trigger();
+    }
+
+    // Renders the Cornell box at 128 x 128 with F6, its final configuration recording
+    // light paths, and waits for the render's end.
+    void render_recording_light_paths()
+    {
+        test_lightpaths::set_resolution(project(), "128 128");
+        project().configurations().get_by_name("final")->get_parameters().insert_path("pt.record_light_paths", "true");
+        m_window->on_project_change();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        press("action_rendering_start_final_rendering", Qt::Key_F6);
+        QVERIFY(studiotestutils::wait_until([this]() { return project().is_rendering(); }));
+        QVERIFY(studiotestutils::wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY(light_paths_tab() != nullptr);
+    }
+
+    // The light paths tab's view, shown and saved under that name; the count of its
+    // coloured pixels (the paths' segments), or -1 when it could not be shown.
+    int capture_light_paths_view(lanterrow::studio::LightPathsTab* tab, const QString& filename)
+    {
+        render_tabs()->setCurrentWidget(tab);
+        if (!QTest::qWaitForWindowExposed(tab->get_light_paths_widget()))
+            return -1;
+        QCoreApplication::processEvents();
+        const QImage shown = tab->get_light_paths_widget()->capture();
+        return shown.save(studiotestutils::output_path(filename)) ? test_lightpaths::coloured_pixels(shown) : -1;
+    }
+
+    // A pixel of the lower half of the frame that holds at least that many paths.
+    QPoint pixel_with_light_paths(const std::size_t count)
+    {
+        for (int i = 128 * 64; i < 128 * 128; ++i)
+        {
+            renderer::LightPathArray paths;
+            project().get_light_path_recorder().query(i % 128, i / 128, i % 128, i / 128, paths);
+            if (paths.size() >= count)
+                return QPoint(i % 128, i / 128);
+        }
+        return QPoint(-1, -1);
+    }
+
   private slots:
     void init()
     {
@@ -252,6 +320,14 @@ class TestLightPaths
 
     void cleanup()
     {
+        if (m_window->get_rendering_manager()->is_claimed_elsewhere(project()))
+            studiotestutils::stop_script_render(*m_window);
+        if (m_window->get_rendering_manager()->is_rendering())
+        {
+            m_window->get_rendering_manager()->abort_rendering();
+            m_window->get_rendering_manager()->wait_until_rendering_end();
+        }
+
         m_dialogs->m_button_answers = { QMessageBox::Yes, QMessageBox::Discard };
         m_window->close();
         m_window.reset();
@@ -358,7 +434,7 @@ class TestLightPaths
         QCOMPARE(selection.takeLast(), QList<QVariant>({ -1, static_cast<int>(at_pixel.size()) }));
 
         // Nothing picked: the scene alone.
-        view->set_light_paths(renderer::LightPathArray());
+        view->set_light_paths(renderer::LightPathSnapshot());
         QVERIFY(log->contains("no light path to display."));
         QCOMPARE(selection.takeLast(), QList<QVariant>({ -1, 0 }));
         QVERIFY(!previous->isEnabled() && !next->isEnabled());
@@ -432,19 +508,12 @@ class TestLightPaths
         QTest::mouseClick(render_widget, Qt::LeftButton, Qt::NoModifier, pixel);
         QCoreApplication::processEvents();
 
-        const auto count = [](const std::string& text, const std::string& what)
-        {
-            int n = 0;
-            for (std::size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1))
-                ++n;
-            return n;
-        };
         const std::string found =
             foundation::pretty_uint(at_pixel.size()) + (at_pixel.size() > 1 ? " light paths" : " light path") +
             foundation::format(" found at pixel ({0}, {1}).", pixel.x(), pixel.y());
-        QVERIFY2(count(log.text(), found) == 1, log.text().c_str());
-        QVERIFY2(count(log.text(), " found ") == 1, log.text().c_str());
-        QVERIFY2(count(log.text(), "displaying all ") == 1, log.text().c_str());
+        QVERIFY2(log.count(found) == 1, log.text().c_str());
+        QVERIFY2(log.count(" found ") == 1, log.text().c_str());
+        QVERIFY2(log.count("displaying all ") == 1, log.text().c_str());
 
         // A drag still picks its rectangle.
         LogCapture drag_log;
@@ -452,6 +521,206 @@ class TestLightPaths
         QTest::mouseMove(render_widget, QPoint(20, 30));
         QTest::mouseRelease(render_widget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
         QVERIFY2(drag_log.contains(" found in rectangle (10, 10)-(20, 30)."), drag_log.text().c_str());
+    }
+
+    void view_holds_the_picked_paths_while_another_render_clears_the_recorder_data()
+    {
+        QTest::addColumn<QString>("render");
+        QTest::addColumn<bool>("pick_first");
+
+        QTest::newRow("interactive render, next path") << "F5" << false;
+        QTest::newRow("script's render, next path") << "script" << false;
+        QTest::newRow("script's render, pick") << "script" << true;
+    }
+
+    // The view steps through and draws the paths it was given while another render
+    // empties and refills the recorder; picks and saves wait for that render's end.
+    void view_holds_the_picked_paths_while_another_render_clears_the_recorder()
+    {
+        using namespace test_lightpaths;
+        using lanterrow::studio::LightPathsWidget;
+
+        QFETCH(QString, render);
+        QFETCH(bool, pick_first);
+
+        render_recording_light_paths();
+        lanterrow::studio::LightPathsTab* tab = light_paths_tab();
+        QVERIFY(tab != nullptr);
+        LightPathsWidget* view = tab->get_light_paths_widget();
+        const QPoint pixel = pixel_with_light_paths(2);
+        QVERIFY(pixel.x() >= 0);
+
+        std::unique_ptr<LogCapture> log(new LogCapture());
+        QSignalSpy selection(view, &LightPathsWidget::signal_light_path_selection_changed);
+        QTest::mouseClick(render_widget(), Qt::LeftButton, Qt::NoModifier, pixel);
+        QVERIFY2(log->contains(foundation::format(" light paths found at pixel ({0}, {1}).", pixel.x(), pixel.y())), log->text().c_str());
+        QCOMPARE(selection.count(), 1);
+        const int picked = selection.takeLast()[1].toInt();
+        QVERIFY(picked >= 2);
+
+        // The other render's frame begins by emptying the recorder.
+        if (render == "F5")
+            press("action_rendering_start_interactive_rendering", Qt::Key_F5);
+        else studiotestutils::start_script_render(*m_window);
+        QVERIFY(studiotestutils::wait_until([this]() { return project().get_light_path_recorder().get_light_path_count() == 0; }));
+        QVERIFY(project().is_rendering());
+
+        // Picks and saves are refused until that render has ended: the view keeps its paths.
+        const auto refused = [&]()
+        {
+            selection.clear();
+            LogCapture refusals;
+            render_tabs()->setCurrentWidget(m_window->get_render_tab());
+            QTest::mouseClick(render_widget(), Qt::LeftButton, Qt::NoModifier, pixel);
+            tab->slot_rectangle_selection(QRect(QPoint(0, 0), QPoint(127, 127)));
+            QTest::mouseClick(tool_button(tab, "Save "), Qt::LeftButton);
+            QVERIFY2(refusals.contains("light paths can be picked once the render has ended."), refusals.text().c_str());
+            QVERIFY2(refusals.contains("light paths can be saved once the render has ended."), refusals.text().c_str());
+            QVERIFY(!refusals.contains(" found "));
+            QVERIFY(m_dialogs->m_file_dialogs.isEmpty());
+            QCOMPARE(selection.count(), 0);
+        };
+        if (pick_first)
+            refused();
+
+        // Stepping, then drawing the view for the first time.
+        log.reset(new LogCapture());
+        QToolButton* next = tool_button(tab, "Display next light path");
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(selection.takeLast(), QList<QVariant>({ 1, picked }));
+        QVERIFY2(log->contains("displaying light path 2:\n  vertex 1: entity: \"/"), log->text().c_str());
+        QVERIFY2(log->contains("\n  vertex 2: entity: \"/"), log->text().c_str());
+
+        QVERIFY(capture_light_paths_view(tab, QString("light_paths_during_%1_render%2.png").arg(render, pick_first ? "_after_a_pick" : "")) > 0);
+
+        if (!pick_first)
+            refused();
+        QTest::mouseClick(tool_button(tab, "Display previous light path"), Qt::LeftButton);
+        QCOMPARE(selection.takeLast(), QList<QVariant>({ 0, picked }));
+
+        if (render == "F5")
+        {
+            m_window->get_rendering_manager()->abort_rendering();
+            QVERIFY(m_window->get_rendering_manager()->wait_until_rendering_end());
+
+            // The interactive render recorded nothing.
+            QVERIFY(light_paths_tab() == nullptr);
+        }
+        else
+        {
+            studiotestutils::stop_script_render(*m_window);
+
+            // Picks read the script's recording, of no path.
+            log.reset(new LogCapture());
+            QTest::mouseClick(render_widget(), Qt::LeftButton, Qt::NoModifier, pixel);
+            QVERIFY2(log->contains(foundation::format("no light path found at pixel ({0}, {1}).", pixel.x(), pixel.y())), log->text().c_str());
+            QCOMPARE(selection.takeLast(), QList<QVariant>({ -1, 0 }));
+        }
+    }
+
+    // Every frame of an interactive render that records light paths, as camera moves
+    // restart it, keeps the paths of all its threads.
+    void camera_moves_during_an_interactive_render_that_records_keep_every_threads_paths()
+    {
+        using namespace test_lightpaths;
+
+        test_lightpaths::set_resolution(project(), "128 128");
+        // Every sample is recorded, hundreds of megabytes a second: the waits are short.
+        renderer::ParamArray& params = project().configurations().get_by_name("interactive")->get_parameters();
+        params.insert_path("pt.record_light_paths", "true");
+        params.insert("rendering_threads", "2");
+        m_window->on_project_change();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+        LogCapture log;
+        press("action_rendering_start_interactive_rendering", Qt::Key_F5);
+        QVERIFY(studiotestutils::wait_until([this]() { return project().is_rendering(); }));
+
+        // A move, once the frame has begun (its camera's settings are logged), ends the
+        // frame, whose paths the recorder merges, and begins the next one.
+        for (int i = 0; i < 6; ++i)
+        {
+            QVERIFY(studiotestutils::wait_until([&]() { return log.count("shutter close end time") > i; }, 10000));
+            const QPoint from(64, 64), to(64 + 4 * (i % 2 == 0 ? 1 : -1), 64);
+            QTest::mousePress(render_widget(), Qt::LeftButton, Qt::ControlModifier, from);
+            QMouseEvent move(QEvent::MouseMove, to, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+            QApplication::sendEvent(render_widget(), &move);
+            QTest::mouseRelease(render_widget(), Qt::LeftButton, Qt::ControlModifier, to);
+            QVERIFY(studiotestutils::wait_until([&]() { return log.count("indexing light path") > i; }, 10000));
+        }
+
+        m_window->get_rendering_manager()->abort_rendering();
+        QVERIFY(m_window->get_rendering_manager()->wait_until_rendering_end());
+        QVERIFY2(log.count("merging 2 light path streams") == log.count("indexing light path"), log.text().c_str());
+
+        lanterrow::studio::LightPathsTab* tab = light_paths_tab();
+        QVERIFY(tab != nullptr);
+        tab->slot_rectangle_selection(QRect(QPoint(0, 0), QPoint(127, 127)));
+        QVERIFY2(log.contains(" found in rectangle (0, 0)-(127, 127)."), log.text().c_str());
+        QVERIFY(capture_light_paths_view(tab, "light_paths_after_camera_moves.png") > 100);
+    }
+
+    // What the view shows and what a save writes name the paths' entities as they were
+    // when the render ended: deleting the entities afterwards changes neither.
+    void picked_and_saved_paths_outlive_the_entities_they_pass()
+    {
+        using namespace test_lightpaths;
+
+        render_recording_light_paths();
+        lanterrow::studio::LightPathsTab* tab = light_paths_tab();
+        QVERIFY(tab != nullptr);
+        const QPoint pixel = pixel_with_light_paths(2);
+        QVERIFY(pixel.x() >= 0);
+        QTest::mouseClick(render_widget(), Qt::LeftButton, Qt::NoModifier, pixel);
+
+        const QString directory = QDir(studiotestutils::output_path("")).absoluteFilePath("light_paths_of_deleted_entities");
+        QDir(directory).removeRecursively();
+        QDir().mkpath(directory);
+
+        // The second path's vertices as the view logs them, and the saved recording.
+        QToolButton* next = tool_button(tab, "Display next light path");
+        QToolButton* save = tool_button(tab, "Save ");
+        const auto shown_and_saved = [&](const QString& filename, std::string& shown, QByteArray& saved)
+        {
+            LogCapture log;
+            QTest::mouseClick(next, Qt::LeftButton);
+            QTest::mouseClick(next, Qt::LeftButton);
+            QTest::mouseClick(tool_button(tab, "Display previous light path"), Qt::LeftButton);
+            QTest::mouseClick(tool_button(tab, "Display previous light path"), Qt::LeftButton);
+            const std::string text = log.text();
+            const std::size_t begin = text.find("displaying light path 2:");
+            QVERIFY2(begin != std::string::npos, text.c_str());
+            shown = text.substr(begin, text.find("displaying light path 1:", begin) - begin);
+
+            m_dialogs->m_file_answers << QStringList(directory + "/" + filename);
+            QTest::mouseClick(save, Qt::LeftButton);
+            QFile file(directory + "/" + filename);
+            QVERIFY(file.open(QFile::ReadOnly));
+            saved = file.readAll();
+        };
+
+        std::string shown_before, shown_after;
+        QByteArray saved_before, saved_after;
+        shown_and_saved("before.lwpaths", shown_before, saved_before);
+        QVERIFY2(shown_before.find("\n  vertex 2: entity: \"/") != std::string::npos, shown_before.c_str());
+
+        lanterrow::studio::ItemBase* instances =
+            studiotestutils::find_item(
+                m_window->findChild<QTreeWidget*>("treewidget_project_explorer_scene"),
+                { "Project", "Scene", "Assemblies", "assembly", "Object Instances" });
+        QVERIFY(instances != nullptr);
+        while (instances->childCount() > 0)
+            studiotestutils::trigger(static_cast<lanterrow::studio::ItemBase*>(instances->child(0)), "Delete");
+        QCOMPARE(project().get_scene()->assemblies().get_by_name("assembly")->object_instances().size(), std::size_t(0));
+
+        shown_and_saved("after.lwpaths", shown_after, saved_after);
+        QCOMPARE(shown_after, shown_before);
+        QVERIFY(saved_after == saved_before);
+
+        // Drawn over what is left of the scene.
+        QVERIFY(capture_light_paths_view(tab, "light_paths_of_deleted_entities.png") > 0);
     }
 
     void view_draws_nested_instances_and_same_named_objects_apart()
@@ -531,7 +800,7 @@ class TestLightPaths
         QCOMPARE(test_lightpaths::lit_pixels(image), 0);
 
         // Nothing is drawn, nothing fails.
-        view.set_light_paths(renderer::LightPathArray());
+        view.set_light_paths(renderer::LightPathSnapshot());
         view.slot_toggle_backface_culling(true);
         QCOMPARE(test_lightpaths::lit_pixels(view.capture()), 0);
     }
@@ -548,7 +817,7 @@ class TestLightPaths
         QVERIFY(view.findChild<QLabel*>("no_camera_label")->isVisible());
         QCOMPARE(test_lightpaths::lit_pixels(image), 0);
 
-        view.set_light_paths(renderer::LightPathArray());
+        view.set_light_paths(renderer::LightPathSnapshot());
         view.slot_synchronize_camera();
         view.slot_display_next_light_path();
         QVERIFY(!log.contains("opengl:"));

@@ -53,6 +53,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -65,9 +66,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPoint>
 #include <QPushButton>
+#include <QSlider>
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
@@ -75,18 +78,23 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QUrl>
 #include <QtTest>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 using namespace lanterrow::studio;
 using studiotestutils::TestDialogs;
 using studiotestutils::output_path;
+using studiotestutils::python_text;
 using studiotestutils::wait_until;
 using studiotestutils::child_titles;
 using studiotestutils::trigger;
+using studiotestutils::start_script_render;
+using studiotestutils::stop_script_render;
 
 class TestProjectExplorer
   : public QObject
@@ -274,41 +282,63 @@ class TestProjectExplorer
         m_window->get_application_settings().insert_path("uniform_pixel_renderer.samples", "4");
     }
 
-    // Starts, from the console, a thread that renders the open project with its
-    // interactive configuration until the script sets controller.stop.
-    void start_script_render()
+    // Starts, from the console, a thread that writes the open project to the path. When
+    // held, a log target holds the write at its first message until the script opens the
+    // gate, so that it stays under way for as long as the test needs.
+    void start_script_write(const QString& path, const bool held = true)
     {
         PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
         QVERIFY(console != nullptr);
         QVERIFY(console->execute(
-            "import threading\n"
-            "class Controller(lwr.IRendererController):\n"
-            "    def __init__(self):\n"
-            "        lwr.IRendererController.__init__(self)\n"
-            "        self.stop = False\n"
-            "    def on_rendering_begin(self): pass\n"
-            "    def on_rendering_success(self): pass\n"
-            "    def on_rendering_abort(self): pass\n"
-            "    def on_frame_begin(self): pass\n"
-            "    def on_frame_end(self): pass\n"
-            "    def on_progress(self): pass\n"
-            "    def get_status(self):\n"
-            "        s = lwr.IRenderControllerStatus\n"
-            "        return s.AbortRendering if self.stop else s.ContinueRendering\n"
-            "controller = Controller()\n"
-            "p = studio.current_project()\n"
-            "params = p.configurations()['interactive'].get_inherited_parameters()\n"
-            "renderer = lwr.MasterRenderer(p, params, [])\n"
-            "thread = threading.Thread(target=lambda: renderer.render(controller), daemon=True)\n"
-            "thread.start()\n"));
-        QVERIFY(wait_until([this]() { return project().is_rendering(); }, 20000));
+            QString(
+                "import threading\n"
+                "class Gate(lwr.ILogTarget):\n"
+                "    def __init__(self):\n"
+                "        lwr.ILogTarget.__init__(self)\n"
+                "        self.open = threading.Event()\n"
+                "    def write(self, category, file, line, header, message):\n"
+                "        if message.startswith('writing project file'):\n"
+                "            self.open.wait(60)\n"
+                "gate, held = Gate(), %2\n"
+                "if held:\n"
+                "    lwr.global_logger().add_target(gate)\n"
+                "written = []\n"
+                "thread = threading.Thread(\n"
+                "    target=lambda: written.append(lwr.ProjectFileWriter().write(studio.current_project(), %1)), daemon=True)\n"
+                "thread.start()\n")
+            .arg(python_text(path), held ? "True" : "False")));
+        QVERIFY(wait_until([this]() { return project().is_being_written(); }, 20000));
     }
 
-    void stop_script_render()
+    // Lets the write go on and waits for it, which must have written the project.
+    void join_script_write()
     {
         PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
-        QVERIFY(console->execute("controller.stop = True\nthread.join()\n"));
-        QVERIFY(!project().is_rendering());
+        QVERIFY(console->execute(
+            "gate.open.set()\n"
+            "thread.join()\n"
+            "if held:\n"
+            "    lwr.global_logger().remove_target(gate)\n"
+            "assert written == [True]\n"));
+    }
+
+    void end_script_write()
+    {
+        join_script_write();
+        QVERIFY(!project().is_being_written());
+    }
+
+    // Makes the window active, so that keys reach its shortcuts.
+    void activate_window()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    void press(const Qt::Key key, const Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        activate_window();
+        QTest::keyClick(m_window.get(), key, modifiers);
     }
 
   private slots:
@@ -325,8 +355,12 @@ class TestProjectExplorer
     void cleanup()
     {
         if (m_window->get_project_manager()->get_project() != nullptr &&
-            m_window->get_rendering_manager()->is_rendered_elsewhere(project()))
-            stop_script_render();
+            m_window->get_rendering_manager()->is_claimed_elsewhere(project()))
+        {
+            if (project().is_being_written())
+                end_script_write();
+            else stop_script_render(*m_window);
+        }
 
         m_dialogs->m_button_answers = { QMessageBox::Discard, QMessageBox::Discard };
         if (m_window->get_rendering_manager()->is_rendering())
@@ -1475,25 +1509,32 @@ class TestProjectExplorer
             QString("delete_key_after_a_click_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
     }
 
-    void edit_while_a_script_renders_the_project_is_refused_data()
+    void edit_while_a_script_renders_or_writes_the_project_is_refused_data()
     {
+        QTest::addColumn<QString>("claim");
         QTest::addColumn<QString>("edit");
 
-        QTest::newRow("object deleted") << "delete object";
-        QTest::newRow("colour multiplier changed") << "colour multiplier";
-        QTest::newRow("search paths accepted") << "search paths";
-        QTest::newRow("project saved") << "save";
-        QTest::newRow("project closed") << "close";
+        for (const char* claim : { "render", "write" })
+        {
+            for (const char* edit : { "delete object", "colour multiplier", "search paths", "save", "interactive render", "close" })
+                QTest::newRow(qPrintable(QString("%1: %2").arg(claim, edit))) << QString(claim) << QString(edit);
+        }
     }
 
-    // The studio cannot hold a script's render between its cycles: its edits, saves and
-    // closes are refused with a message until that render has ended, and go through then.
-    void edit_while_a_script_renders_the_project_is_refused()
+    // The studio cannot hold a script's render between its cycles, nor its write: its
+    // edits, saves, renders and closes are refused with a message until that render or
+    // write has ended (a close once a write has been given its few seconds), and go
+    // through then.
+    void edit_while_a_script_renders_or_writes_the_project_is_refused()
     {
+        QFETCH(QString, claim);
         QFETCH(QString, edit);
 
         const QString saved = QDir(output_path("")).absoluteFilePath("saved_while_a_script_renders.lanterrow");
+        const QString written = QDir(output_path("")).absoluteFilePath("written_by_a_script/held.lanterrow");
         QFile::remove(saved);
+        QDir(QFileInfo(written).absolutePath()).removeRecursively();
+        QVERIFY(QDir().mkpath(QFileInfo(written).absolutePath()));
 
         const auto apply = [this, &edit, &saved]()
         {
@@ -1515,6 +1556,8 @@ class TestProjectExplorer
                 m_dialogs->m_file_answers.push_back(QStringList(saved));
                 m_window->findChild<QAction*>("action_file_save_project_as")->trigger();
             }
+            else if (edit == "interactive render")
+                press(Qt::Key_F5);
             else m_window->findChild<QAction*>("action_file_close_project")->trigger();
             QCoreApplication::processEvents();
         };
@@ -1528,21 +1571,231 @@ class TestProjectExplorer
                 return tree()->findChild<SearchPathsWindow*>() == nullptr;
             if (edit == "save")
                 return QFileInfo(saved).isFile();
+            if (edit == "interactive render")
+                return m_window->get_rendering_manager()->is_rendering();
             return !m_window->get_project_manager()->is_project_open();
         };
 
-        start_script_render();
-        apply();
-        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Project Being Rendered"));
-        QVERIFY(!applied());
-        QVERIFY(project().is_rendering());
-        m_window->grab().save(output_path(
-            QString("edit_while_a_script_renders_%1.png").arg(QString(QTest::currentDataTag()).replace(' ', '_'))));
+        if (claim == "render")
+            start_script_render(*m_window);
+        else start_script_write(written);
 
-        stop_script_render();
+        const QString refusal = claim == "render" ? "Project Being Rendered" : "Project Being Written";
         apply();
-        QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList(refusal));
+        QVERIFY(!applied());
+        QVERIFY(claim == "render" ? project().is_rendering() : project().is_being_written());
+        m_window->grab().save(output_path(
+            QString("edit_while_a_script_renders_%1.png").arg(QString(QTest::currentDataTag()).replace(": ", "_").replace(' ', '_'))));
+
+        if (claim == "render")
+            stop_script_render(*m_window);
+        else end_script_write();
+
+        // A run that leaves a write under way counts as a change, which a close asks about.
+        m_dialogs->m_button_answers = { QMessageBox::Discard };
+        apply();
+        QCOMPARE(
+            m_dialogs->message_box_titles(),
+            claim == "write" && edit == "close" ? QStringList({ refusal, "Save Changes?" }) : QStringList(refusal));
         QVERIFY(applied());
+    }
+
+    void a_refused_edit_shows_the_projects_value_again_data()
+    {
+        QTest::addColumn<QStringList>("path");      // of the item
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("edit");          // typed text, or a click, a choice, a slider step
+        QTest::addColumn<QString>("refusal");
+
+        const QStringList frame = { "Project", "Output", "beauty" };
+        const QStringList red = { "Project", "Scene", "Assemblies", "assembly", "Colors", "red" };
+        const QStringList instance = { "Project", "Scene", "Assemblies", "assembly", "Object Instances", "tall_block_inst" };
+        const QStringList texture = { "Project", "Scene", "Assemblies", "assembly", "Textures", "refusal" };
+
+        QTest::newRow("line edit, script's render") << frame << "resolution" << "256 256" << "script's render";
+        QTest::newRow("line edit, invalid value") << frame << "resolution" << "0 0" << "invalid value";
+        QTest::newRow("line edit, invalid value applied by a render") << frame << "resolution" << "0 0" << "studio's render";
+        QTest::newRow("name, invalid value") << red << "__name" << " " << "invalid value";
+        QTest::newRow("colour, script's render") << red << "color" << "0.1 0.2 0.3" << "script's render";
+        QTest::newRow("colour, invalid value") << red << "color" << "" << "invalid value";
+        QTest::newRow("checkbox, script's render") << frame << "enable_dithering" << "click" << "script's render";
+        QTest::newRow("combo, script's render") << frame << "filter" << "choose gaussian" << "script's render";
+        QTest::newRow("slider, script's render") << frame << "filter_size" << "slider step" << "script's render";
+        QTest::newRow("integer slider, script's render") << instance << "medium_priority" << "slider step" << "script's render";
+        QTest::newRow("file path, script's render") << texture << "filename" << "elsewhere.png" << "script's render";
+    }
+
+    // The form shows what the project holds: an edit that is refused, at once or when a
+    // render runs it, puts the field back to the entity's value.
+    void a_refused_edit_shows_the_projects_value_again()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, input);
+        QFETCH(QString, edit);
+        QFETCH(QString, refusal);
+
+        if (path.contains("Textures"))
+        {
+            const QString image_path = QDir(output_path("")).absoluteFilePath("refusal.png");
+            QImage image(2, 2, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            QVERIFY(image.save(image_path));
+            m_dialogs->m_file_answers = { QStringList(image_path) };
+            trigger(assembly_item("Textures"), "Import Textures...");
+        }
+        ItemBase* edited = item(path);
+        QVERIFY(edited != nullptr);
+        const std::string input_name = input.toStdString();
+        const std::string before = value(select(edited), input_name.c_str());
+
+        const auto widget = [this, &input]() { return attribute_editor_contents()->findChild<QWidget*>(input); };
+        // The slider in the row of the input's line edit.
+        const auto slider = [&widget]()
+        {
+            QSlider* result = nullptr;
+            for (QSlider* s : widget()->parentWidget()->findChildren<QSlider*>())
+            {
+                if (s->isVisible() && std::abs(s->geometry().center().y() - widget()->geometry().center().y()) < widget()->height())
+                    result = s;
+            }
+            return result;
+        };
+        const auto make_edit = [&]()
+        {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            if (edit == "click")
+            {
+                // On the box, at the left of the widget.
+                QCheckBox* checkbox = qobject_cast<QCheckBox*>(widget());
+                QTest::mouseClick(checkbox, Qt::LeftButton, Qt::NoModifier, QPoint(checkbox->height() / 2, checkbox->height() / 2));
+            }
+            else if (edit.startsWith("choose "))
+            {
+                QComboBox* combobox = qobject_cast<QComboBox*>(widget());
+                combobox->setCurrentIndex(combobox->findData(edit.mid(7)));
+            }
+            else if (edit == "slider step")
+            {
+                QSlider* s = slider();
+                QVERIFY(s != nullptr);
+                QTest::keyClick(s, Qt::Key_PageUp);
+            }
+            else commit_line_edit(m_window->get_attribute_editor()->get_entity_editor(), input, edit);
+        };
+
+        if (refusal == "script's render")
+            start_script_render(*m_window);
+        else if (refusal == "studio's render")
+        {
+            m_window->start_rendering(MainWindow::InteractiveRendering);
+            QVERIFY(wait_until([this]() { return project().is_rendering(); }));
+        }
+
+        make_edit();
+        const std::string typed = value(m_window->get_attribute_editor()->get_entity_editor(), input_name.c_str());
+        if (refusal == "studio's render")
+        {
+            // Scheduled: the field keeps the text until the render runs the edit and refuses it.
+            QCOMPARE(typed, edit.toStdString());
+            QVERIFY(wait_until([this]() { return !m_dialogs->m_message_boxes.isEmpty(); }));
+        }
+        QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        EntityEditor* editor = m_window->get_attribute_editor()->get_entity_editor();
+        QCOMPARE(value(editor, input_name.c_str()), before);
+        QVERIFY(value(editor, input_name.c_str()) != edit.toStdString());
+        m_window->grab().save(output_path(
+            "refused_edit_" + QString(QTest::currentDataTag()).remove("'").replace(", ", "_").replace(' ', '_') + ".png"));
+        QCOMPARE(value(select(item(path)), input_name.c_str()), before);
+
+        // Once the script's render has ended, the same edit is taken and stays in the form.
+        if (refusal == "script's render")
+        {
+            stop_script_render(*m_window);
+            make_edit();
+            QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(value(m_window->get_attribute_editor()->get_entity_editor(), input_name.c_str()) != before);
+            QVERIFY(value(select(item(path)), input_name.c_str()) != before);
+        }
+    }
+
+    void closing_while_a_script_writes_the_project_waits_for_the_write_data()
+    {
+        QTest::addColumn<QString>("command");
+
+        QTest::newRow("close (Ctrl+W)") << "close";
+        QTest::newRow("new project (Ctrl+N)") << "new";
+        QTest::newRow("reload (Ctrl+R)") << "reload";
+        QTest::newRow("file dropped") << "drop";
+    }
+
+    // A thread of a console script writes the studio's project of 3,000 meshes, each
+    // write about half a second, and the project is closed or replaced meanwhile: the
+    // command waits for the write, which writes whole files, and then goes through.
+    void closing_while_a_script_writes_the_project_waits_for_the_write()
+    {
+        QFETCH(QString, command);
+
+        const QString folder = QDir(output_path("")).absoluteFilePath("written_while_closing");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder + "/script"));
+        const QString source = folder + "/source.lanterrow";
+        const QString written = folder + "/script/written.lanterrow";
+
+        // The project that the drop opens, and the one that the reload reads again.
+        QVERIFY(m_window->save_project(source));
+        PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
+        QVERIFY(console->execute(studiotestutils::adding_meshes_script(3000)));
+        QVERIFY(m_window->get_project_manager()->is_project_dirty());
+
+        activate_window();
+        start_script_write(written, false);
+
+        // The changes are discarded.
+        m_dialogs->m_button_answers = { QMessageBox::Discard };
+        QVERIFY(project().is_being_written());
+        if (command == "close")
+        {
+            QVERIFY(m_window->findChild<QAction*>("action_file_close_project")->shortcuts().contains(QKeySequence("Ctrl+W")));
+            press(Qt::Key_W, Qt::ControlModifier);
+        }
+        else if (command == "new")
+            press(Qt::Key_N, Qt::ControlModifier);
+        else if (command == "reload")
+            press(Qt::Key_R, Qt::ControlModifier);
+        else
+        {
+            QMimeData data;
+            data.setUrls({ QUrl::fromLocalFile(source) });
+            studiotestutils::drag_and_drop(m_window.get(), QPoint(10, 10), data);
+        }
+        QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+        m_window->grab().save(output_path(
+            QString("closing_while_a_script_writes_%1.png").arg(QString(QTest::currentDataTag()).split(' ').first())));
+
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Save Changes?"));
+        join_script_write();
+        // The reload reads the file that the script's write gave the project.
+        if (command == "close")
+            QVERIFY(!m_window->get_project_manager()->is_project_open());
+        else if (command == "new")
+            QVERIFY(!project().has_path());
+        else
+        {
+            QCOMPARE(QString::fromUtf8(project().get_path()), command == "reload" ? written : source);
+            QCOMPARE(assembly().objects().size(), std::size_t(command == "reload" ? 3008 : 8));
+        }
+
+        // Every mesh reads back from the files that the script wrote.
+        ProjectManager reader;
+        QVERIFY(reader.load_project(written.toStdString()));
+        QCOMPARE(read_assembly(reader).objects().size(), std::size_t(3008));
+        QCOMPARE(QDir(folder + "/script").entryList(QStringList("*.tmp*"), QDir::AllEntries | QDir::Hidden).size(), 0);
     }
 };
 

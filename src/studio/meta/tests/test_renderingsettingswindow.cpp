@@ -389,6 +389,59 @@ class TestRenderingSettingsWindow
         QCOMPARE(own(project(), "interactive", "generic_frame_renderer.tile_ordering"), std::string("zigzag"));
     }
 
+    // A script's write reads the configurations: OK, or switching with a save, is refused
+    // with a message while it runs, the window keeping the edits, and saves once it ended.
+    void saving_while_a_script_writes_the_project_is_refused_and_keeps_the_edits_data()
+    {
+        QTest::addColumn<bool>("by_switching");
+
+        QTest::newRow("OK") << false;
+        QTest::newRow("switching, saving the edits") << true;
+    }
+
+    void saving_while_a_script_writes_the_project_is_refused_and_keeps_the_edits()
+    {
+        using namespace test_renderingsettingswindow;
+
+        QFETCH(bool, by_switching);
+
+        auto window = make_window();
+        select(window.get(), "interactive");
+        widget<QComboBox>(window.get(), "General Settings", "spectrum_mode")->setCurrentIndex(1);
+
+        const auto save = [&]()
+        {
+            if (by_switching)
+            {
+                m_dialogs->m_button_answers.push_back(QMessageBox::Save);
+                select(window.get(), "final");
+            }
+            else press_ok(window.get());
+        };
+
+        {
+            // The claim that a script's write holds.
+            const renderer::ProjectWriteClaim claim(project());
+            QVERIFY(claim.is_held());
+            save();
+            open_up(panel(window.get(), "General Settings"));
+            QCoreApplication::processEvents();
+            window->findChild<QScrollArea*>("scrollarea")->verticalScrollBar()->setValue(0);
+            window->grab().save(studiotestutils::output_path(
+                QString("rendering_settings_while_a_script_writes_%1.png").arg(by_switching ? "switching" : "ok")));
+            QCOMPARE(m_dialogs->message_box_titles().count("Project Being Written"), 1);
+            QVERIFY(window->isVisible());
+            QCOMPARE(window->get_configuration_name(), QString("interactive"));
+            QCOMPARE(value(window.get(), "General Settings", "spectrum_mode"), std::string("spectral"));
+            QCOMPARE(own(project(), "interactive", "spectrum_mode"), std::string("<absent>"));
+        }
+
+        save();
+        QCOMPARE(own(project(), "interactive", "spectrum_mode"), std::string("spectral"));
+        QCOMPARE(window->get_configuration_name(), QString(by_switching ? "final" : "interactive"));
+        QCOMPARE(m_dialogs->message_box_titles().count("Project Being Written"), 1);
+    }
+
     void switching_asks_to_save_only_edited_values_and_escape_restores()
     {
         using namespace test_renderingsettingswindow;

@@ -667,11 +667,12 @@ namespace
       public:
         PTLightingEngine(
             const BackwardLightSampler& light_sampler,
-            LightPathStream*            light_path_stream,
+            LightPathRecorder&          light_path_recorder,
             const Parameters&           params)
           : m_params(params)
           , m_light_sampler(light_sampler)
-          , m_light_path_stream(light_path_stream)
+          , m_light_path_recorder(light_path_recorder)
+          , m_light_path_stream(params.m_record_light_paths ? light_path_recorder.create_stream() : nullptr)
           , m_path_count(0)
           , m_infinite_volume_ray_count(0)
         {
@@ -686,6 +687,12 @@ namespace
             };
             for (DynamicSpectrum31f* component : components)
                 std::fill(component->data(), component->data() + DynamicSpectrum31f::StoredSamples, 0.0f);
+        }
+
+        ~PTLightingEngine() override
+        {
+            if (m_light_path_stream != nullptr)
+                m_light_path_recorder.release_stream(m_light_path_stream);
         }
 
         void release() override
@@ -790,6 +797,7 @@ namespace
       private:
         const Parameters                m_params;
         const BackwardLightSampler&     m_light_sampler;
+        LightPathRecorder&              m_light_path_recorder;
         LightPathStream*                m_light_path_stream;
         std::uint64_t                   m_path_count;
         Population<std::uint64_t>       m_path_length;
@@ -886,11 +894,7 @@ ILightingEngine* PTLightingEngineFactory::create()
 {
     const Parameters params(m_params);
 
-    return
-        new PTLightingEngine(
-            m_light_sampler,
-            params.m_record_light_paths ? m_light_path_recorder.create_stream() : nullptr,
-            params);
+    return new PTLightingEngine(m_light_sampler, m_light_path_recorder, params);
 }
 
 Dictionary PTLightingEngineFactory::get_params_metadata()
