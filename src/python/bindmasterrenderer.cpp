@@ -10,8 +10,6 @@
 #include "renderer/modeling/project/project.h"
 #include "renderer/utility/paramarray.h"
 
-#include "foundation/core/exceptions/exception.h"
-#include "foundation/platform/path.h"
 #include "foundation/platform/sharedlibrary.h"
 #include "foundation/utility/filereplacement.h"
 #include "foundation/utility/log/logger.h"
@@ -42,29 +40,16 @@ namespace bindmasterrenderer
     using renderer::MasterRenderer;
 
     // <root>/shaders of the installation that holds this code, where OSL's standard
-    // headers are: the root is the folder above the nearest "lib" or "bin" folder, as
-    // the module lies in <root>/lib/python/lanterrow and a program that has it built in
-    // in <root>/bin. Empty when the code's file is unknown.
+    // headers are. Empty when the code's file is unknown.
     const std::string& installation_shaders_path()
     {
         static const std::string path = []() -> std::string
         {
-            boost::filesystem::path directory;
-            try
-            {
-                directory = foundation::safe_canonical(
-                    foundation::SharedLibrary::get_filename_from_symbol(
-                        reinterpret_cast<const void*>(&installation_shaders_path)).c_str());
-            }
-            catch (const foundation::Exception&)
-            {
-                return std::string();
-            }
+            const foundation::APIString root =
+                foundation::SharedLibrary::get_installation_root_from_symbol(
+                    reinterpret_cast<const void*>(&installation_shaders_path));
 
-            while (directory.has_relative_path() && directory.filename() != "lib" && directory.filename() != "bin")
-                directory = directory.parent_path();
-
-            return directory.has_relative_path() ? (directory.parent_path() / "shaders").string() : std::string();
+            return root.empty() ? std::string() : (boost::filesystem::path(root.c_str()) / "shaders").string();
         }();
 
         return path;

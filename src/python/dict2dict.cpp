@@ -158,6 +158,31 @@ namespace dict2dict
 
         return bpy::str(text);
     }
+
+    // The value of the text when it converts back to that very text, else the text: a
+    // parameter set copied through Python keeps what it stores ("on", "007" or "1.50"
+    // stay str, where True, 7 or 1.5 would be stored as other texts).
+    bpy::object stored_text_to_value(const char* text)
+    {
+        const bpy::object value = text_to_value(text);
+        if (PyUnicode_Check(value.ptr()) || value_to_text(std::string(), value) == text)
+            return value;
+        return bpy::str(text);
+    }
+
+    // A sub-dictionary replaces a value of the same name.
+    bpy::dict convert_to_bpy_dict(const foundation::Dictionary& dictionary, bpy::object (*convert)(const char*))
+    {
+        bpy::dict result;
+
+        for (const auto& entry : dictionary.strings())
+            result[bpy::str(entry.key())] = convert(entry.value());
+
+        for (const auto& entry : dictionary.dictionaries())
+            result[bpy::str(entry.key())] = convert_to_bpy_dict(entry.value(), convert);
+
+        return result;
+    }
 }
 
 foundation::Dictionary bpy_dict_to_dictionary(const bpy::dict& d)
@@ -172,21 +197,12 @@ renderer::ParamArray bpy_dict_to_param_array(const bpy::dict& d)
 
 bpy::dict dictionary_to_bpy_dict(const foundation::Dictionary& dictionary)
 {
-    bpy::dict result;
-
-    for (const auto& entry : dictionary.strings())
-        result[bpy::str(entry.key())] = dict2dict::text_to_value(entry.value());
-
-    // A sub-dictionary replaces a value of the same name.
-    for (const auto& entry : dictionary.dictionaries())
-        result[bpy::str(entry.key())] = dictionary_to_bpy_dict(entry.value());
-
-    return result;
+    return dict2dict::convert_to_bpy_dict(dictionary, &dict2dict::text_to_value);
 }
 
 bpy::dict param_array_to_bpy_dict(const renderer::ParamArray& params)
 {
-    return dictionary_to_bpy_dict(params);
+    return dict2dict::convert_to_bpy_dict(params, &dict2dict::stored_text_to_value);
 }
 
 bpy::dict dictionary_array_to_bpy_dict(const foundation::DictionaryArray& array, const char* key)

@@ -2,7 +2,8 @@
 
 // The one way in which parameter sets cross between Python and the library: Python
 // dicts of str, bool, int, float, vectors and nested dicts in, parameter sets of text
-// out, and back with the text read as the most specific value it spells.
+// out, and back with the text read as the most specific value it spells (for the
+// parameters of entities and renders, only a value that gives the text back).
 
 #include "python/pythoncommon.h"
 
@@ -16,6 +17,9 @@ foundation::Dictionary bpy_dict_to_dictionary(const bpy::dict& d);
 renderer::ParamArray bpy_dict_to_param_array(const bpy::dict& d);
 
 bpy::dict dictionary_to_bpy_dict(const foundation::Dictionary& dictionary);
+
+// As dictionary_to_bpy_dict, but a text is read as a value only when the value converts
+// back to the same text: a parameter set taken into Python and given back is unchanged.
 bpy::dict param_array_to_bpy_dict(const renderer::ParamArray& params);
 
 // Each element converted, keyed by its converted value under key (KeyError without it).

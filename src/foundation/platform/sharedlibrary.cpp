@@ -2,6 +2,8 @@
 
 #include "foundation/platform/path.h"
 
+#include <boost/filesystem/path.hpp>
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -72,6 +74,26 @@ APIString SharedLibrary::get_filename_from_symbol(const void* address)
         return APIString(get_executable_path());
 
     return APIString(info.dli_fname);
+}
+
+APIString SharedLibrary::get_installation_root_from_symbol(const void* address)
+{
+    boost::filesystem::path directory;
+    try
+    {
+        // The loader names an image by the path it was found through, such as the
+        // module's RPATH "$ORIGIN/../..": only the resolved path tells where it lies.
+        directory = safe_canonical(get_filename_from_symbol(address).c_str()).parent_path();
+    }
+    catch (const ExceptionSharedLibNotFound&)
+    {
+        return APIString();
+    }
+
+    while (directory.has_relative_path() && directory.filename() != "lib" && directory.filename() != "bin")
+        directory = directory.parent_path();
+
+    return directory.has_relative_path() ? APIString(directory.parent_path().string().c_str()) : APIString();
 }
 
 const char* SharedLibrary::get_default_file_extension()

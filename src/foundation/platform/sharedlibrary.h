@@ -48,6 +48,13 @@ class SharedLibrary
     // path when the address lies in the program itself.
     static APIString get_filename_from_symbol(const void* address);
 
+    // The root of the installation that holds the code at the address: the folder above
+    // the nearest "lib" or "bin" folder of its image's path, once links and ".." are
+    // resolved, as the libraries lie in <root>/lib, the Python module in
+    // <root>/lib/python/lanterrow and the programs in <root>/bin. Empty when the image is
+    // unknown or lies in no such folder.
+    static APIString get_installation_root_from_symbol(const void* address);
+
     static const char* get_default_file_extension();
 
   private:

@@ -1,4 +1,6 @@
 import math
+import os
+import tempfile
 import unittest
 
 import lanterrow as lwr
@@ -36,19 +38,28 @@ class TestDictionaryConversion(unittest.TestCase):
                 self.assertEqual(stored(d), expected)
 
     def test_values_come_back_typed(self):
+        # A text that its value would not give back stays str: the parameters are set
+        # again as they are stored.
         cases = [
             ({"a": 1}, 1, int),
             ({"a": True}, True, bool),
             ({"a": 1.0}, 1, int),
             ({"a": 0.1}, 0.1, float),
-            ({"a": "yes"}, True, bool),
-            ({"a": "On"}, True, bool),
-            ({"a": "FALSE"}, False, bool),
+            ({"a": "false"}, False, bool),
+            ({"a": "1e+06"}, 1e6, float),
+            ({"a": "yes"}, "yes", str),
+            ({"a": "On"}, "On", str),
+            ({"a": "FALSE"}, "FALSE", str),
+            ({"a": "007"}, "007", str),
+            ({"a": "1.50"}, "1.50", str),
+            ({"a": "-0"}, "-0", str),
             ({"a": "42 "}, "42 ", str),
             ({"a": "1,2,3"}, "1,2,3", str),
             ({"a": ""}, "", str),
-            ({"a": "1e3"}, 1000.0, float),
-            ({"a": "9" * 20}, float("9" * 20), float),
+            ({"a": "1e3"}, "1e3", str),
+            ({"a": "9" * 20}, "9" * 20, str),
+            ({"a": "0.5 2"}, lwr.Vector2d(0.5, 2), lwr.Vector2d),
+            ({"a": "0.50 2"}, "0.50 2", str),
         ]
         for d, expected, kind in cases:
             with self.subTest(d=d):
@@ -104,6 +115,99 @@ class TestDictionaryConversion(unittest.TestCase):
     def test_nested_error_stops_the_conversion(self):
         with self.assertRaises(TypeError):
             stored({"a": {"b": None}})
+
+
+# Texts that a conversion to a value and back would change, beside some that it keeps.
+KEPT_TEXTS = {"flag": "on", "code": "007", "scale": "1.50", "large": "1e3", "word": "True", "pair": "0.50 2",
+              "spaced": " 5", "zero": "-0", "number": "7", "vector": "1 2 3", "nested": {"answer": "yes", "ratio": "2.50"}}
+
+
+def with_texts(params):
+    result = dict(KEPT_TEXTS)
+    result.update(params)
+    return result
+
+
+def project_of_every_kind():
+    """The cornell box, whose camera is named "007" and whose red material's BSDF reflects the
+    colour "007", with entities of every other kind; each holds KEPT_TEXTS among its parameters."""
+    project = lwr.Project.create_cornell_box()
+    scene = project.get_scene()
+    assembly = scene.assemblies().get_by_name("assembly")
+    scene.cameras().get_by_name("camera").set_name("007")
+    colors = assembly.colors()
+    red = colors.get_by_name("red")
+    colors.insert(lwr.ColorEntity("007", red.get_parameters(), red.get_values()))
+    assembly.bsdfs().get_by_name("red_material_brdf").set_parameters({"reflectance": "007"})
+    project.set_frame(lwr.Frame("beauty", with_texts({"camera": "007", "resolution": "8 6", "denoiser": "on"}),
+                                lwr.AOVContainer()))
+    project.get_frame().post_processing_stages().insert(
+        lwr.PostProcessingStage("render_stamp_post_processing_stage", "stamp", with_texts({"order": "1"})))
+    project.set_display(lwr.Display("display", with_texts({"plugin_name": "none"})))
+    assembly.textures().insert(lwr.Texture("disk_texture_2d", "tex", with_texts({"filename": "tex.exr"}), []))
+    assembly.texture_instances().insert(lwr.TextureInstance("tex_inst", with_texts({}), "tex", lwr.Transformf.identity()))
+    assembly.lights().insert(lwr.Light("point_light", "point", with_texts({"intensity": "light_radiance"})))
+    assembly.bssrdfs().insert(lwr.BSSRDF("gaussian_bssrdf", "skin", with_texts({})))
+    assembly.volumes().insert(lwr.Volume("generic_volume", "fog", with_texts({})))
+    scene.environment_edfs().insert(lwr.EnvironmentEDF("constant_environment_edf", "sky", with_texts({"radiance": "white"})))
+    scene.environment_shaders().insert(lwr.EnvironmentShader("edf_environment_shader", "sky_shader", with_texts({"environment_edf": "sky"})))
+    scene.set_environment(lwr.Environment("environment", with_texts({"environment_edf": "sky", "environment_shader": "sky_shader"})))
+    project.configurations().get_by_name("final").set_parameters(with_texts({}))
+    entities = [scene, assembly, project.get_frame(), project.get_display(), project.configurations().get_by_name("final")]
+    for container in (scene.cameras(), scene.environment_edfs(), scene.environment_shaders(), scene.assembly_instances(),
+                      assembly.colors(), assembly.textures(), assembly.texture_instances(), assembly.bsdfs(),
+                      assembly.bssrdfs(), assembly.edfs(), assembly.surface_shaders(), assembly.materials(),
+                      assembly.lights(), assembly.objects(), assembly.object_instances(), assembly.volumes(),
+                      project.get_frame().post_processing_stages()):
+        # Vectors give their entities, maps their names.
+        entities.extend(item if isinstance(item, lwr.Entity) else container.get_by_name(item) for item in container)
+    entities.append(scene.get_environment())
+    return project, entities
+
+
+class QuietTarget(lwr.ILogTarget):
+    def write(self, category, file, line, header, message):
+        pass
+
+
+class TestParametersThroughPython(unittest.TestCase):
+    def test_get_then_set_parameters_leaves_every_entity_as_it_was(self):
+        # Each entity of every kind gets its parameters back as they are: the file written
+        # after is the file written before, which reads back with its camera and colour.
+        schema = os.path.join(os.path.dirname(lwr.__file__), "..", "..", "..", "schemas", "project.xsd")
+        project, entities = project_of_every_kind()
+        kinds = set()
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, "box.lanterrow")
+            written = lambda: lwr.ProjectFileWriter().write(project, path, lwr.ProjectFileWriterOptions.OmitHeaderComment)
+            self.assertTrue(written())
+            with open(path) as f:
+                before = f.read()
+            for entity in entities:
+                kinds.add(type(entity).__name__)
+                with self.subTest(entity=entity.get_name(), kind=type(entity).__name__):
+                    params = entity.get_parameters()
+                    entity.set_parameters(params)
+                    self.assertEqual(entity.get_parameters(), params)
+                    if "flag" in params:
+                        self.assertEqual(params["flag"], "on")
+                        self.assertEqual(params["nested"], {"answer": "yes", "ratio": "2.50"})
+            self.assertTrue(written())
+            with open(path) as f:
+                self.assertEqual(f.read(), before)
+            # The configuration's texts are no render parameters: a warning says so.
+            quiet = QuietTarget()
+            lwr.global_logger().add_target(quiet)
+            try:
+                read = lwr.ProjectFileReader().read(path, schema)
+            finally:
+                lwr.global_logger().remove_target(quiet)
+            self.assertIsNotNone(read)
+            self.assertIsNotNone(read.get_active_camera())
+            self.assertEqual(read.get_frame().get_parameters()["denoiser"], "on")
+            red_brdf = read.get_scene().assemblies().get_by_name("assembly").bsdfs().get_by_name("red_material_brdf")
+            self.assertEqual(red_brdf.get_parameters(), {"reflectance": "007"})
+        self.assertEqual(len(kinds), 23, kinds)
 
 
 if __name__ == "__main__":

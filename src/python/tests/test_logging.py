@@ -1,5 +1,8 @@
 import contextlib
 import os
+import shutil
+import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -129,6 +132,49 @@ class TestMakeTexture(unittest.TestCase):
         with self.assertRaises(TypeError) as raised:
             lwr.oiio_make_texture(b"in.png", "out.tx", "linear", "default")
         self.assertIn("in_path", str(raised.exception))
+
+    def test_colour_spaces_of_the_shipped_configuration_convert_from_the_build_tree_and_from_an_installed_copy(self):
+        # A copy of the installation's libraries and colour configuration, its files hard
+        # links or copies: nothing in it leads back to the build tree.
+        build_root = os.path.realpath(os.path.join(os.path.dirname(lwr.__file__), "..", "..", ".."))
+        convert = (
+            "import sys\n"
+            "import lanterrow as lwr\n"
+            "print(lwr.__file__)\n"
+            "lwr.oiio_make_texture(sys.argv[1], sys.argv[2], sys.argv[3], 'float')\n")
+        with tempfile.TemporaryDirectory() as directory:
+            installed = os.path.join(directory, "installed")
+            for folder in ("lib", "ocio"):
+                for parent, _, names in os.walk(os.path.join(build_root, folder)):
+                    target = os.path.join(installed, os.path.relpath(parent, build_root))
+                    os.makedirs(target, exist_ok=True)
+                    for name in names:
+                        source = os.path.join(parent, name)
+                        try:
+                            os.link(source, os.path.join(target, name))
+                        except OSError:
+                            shutil.copy2(source, os.path.join(target, name))
+            image = os.path.join(directory, "in.ppm")
+            with open(image, "wb") as f:
+                f.write(b"P6\n2 1\n255\n" + bytes([128, 64, 191, 255, 0, 32]))
+            outputs = {}
+            for root in (build_root, installed):
+                for colorspace in ("srgb", "linear"):
+                    with self.subTest(root=root, colorspace=colorspace):
+                        output = os.path.join(directory, "%s-%s.exr" % (os.path.basename(root), colorspace))
+                        env = {k: v for k, v in os.environ.items() if k != "OCIO"}
+                        env["PYTHONPATH"] = os.path.join(root, "lib", "python")
+                        run = subprocess.run(
+                            [sys.executable, "-c", convert, image, output, colorspace],
+                            cwd=directory, env=env, capture_output=True, text=True, timeout=120)
+                        self.assertEqual(run.returncode, 0, run.stderr)
+                        self.assertTrue(run.stdout.startswith(os.path.join(root, "lib", "python")), run.stdout)
+                        with open(output, "rb") as f:
+                            outputs[(root, colorspace)] = f.read()
+            # The same texels wherever the module lies, and sRGB ones made linear.
+            self.assertEqual(outputs[(build_root, "srgb")], outputs[(installed, "srgb")])
+            self.assertEqual(outputs[(build_root, "linear")], outputs[(installed, "linear")])
+            self.assertNotEqual(outputs[(build_root, "srgb")], outputs[(build_root, "linear")])
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 import ctypes
 import os
+import random
 import re
 import shutil
 import signal
@@ -379,6 +380,21 @@ class TestProjectFiles(unittest.TestCase):
                             self.assertEqual(read.configurations()["final"].get_base().get_name(), expected)
                     del kept
 
+    def assert_write_refused_or_read_back(self, project, path, entity, expected, previous):
+        """Writes the project: refused, for an expected refusal of the entity, the folder
+        as it was before; else written, and read back (returned)."""
+        written, messages = recorded(lambda: lwr.ProjectFileWriter().write(project, path))
+        if expected is not None:
+            self.assertFalse(written)
+            refusal = "failed to write project file %s: %s holds what the reader refuses: %s" % (path, entity, expected)
+            self.assertTrue(any(c == lwr.LogMessageCategory.Error and m.startswith(refusal) for c, m in messages), messages)
+            self.assertEqual(tree(os.path.dirname(path)), previous)
+            return None
+        self.assertTrue(written, messages)
+        read, messages = recorded(lambda: lwr.ProjectFileReader().read(path, SCHEMA))
+        self.assertIsNotNone(read, messages)
+        return read
+
     def test_write_refuses_a_frame_or_color_the_reader_would_refuse_and_keeps_the_file(self):
         # The parameters changed, of the frame or of the colour "red", and the start of the
         # reader's refusal; None: written and read back.
@@ -423,7 +439,6 @@ class TestProjectFiles(unittest.TestCase):
              'while defining color "red": 1 or 3 values required for "linear_rgb" color space, got 76'),
             ('color "/scene/assembly/red"', change_red, {"multiplier": "0.1"}, None),
         ]
-        reader = lwr.ProjectFileReader()
         for entity, change, changes, expected in cases:
             for filename in ("box.lanterrow", "box.lanterrowz"):
                 with self.subTest(entity=entity, changes=changes, filename=filename), tempfile.TemporaryDirectory() as directory:
@@ -432,17 +447,177 @@ class TestProjectFiles(unittest.TestCase):
                     self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project, path)))
                     previous = tree(directory)
                     change(project, changes)
-                    written, messages = recorded(lambda: lwr.ProjectFileWriter().write(project, path))
-                    if expected is not None:
-                        self.assertFalse(written)
-                        refusal = "failed to write project file %s: %s holds what the reader refuses: %s" % (path, entity, expected)
-                        self.assertTrue(
-                            any(c == lwr.LogMessageCategory.Error and m.startswith(refusal) for c, m in messages), messages)
-                        self.assertEqual(tree(directory), previous)
-                    else:
-                        self.assertTrue(written, messages)
-                        read, messages = recorded(lambda: reader.read(path, SCHEMA))
-                        self.assertIsNotNone(read, messages)
+                    self.assert_write_refused_or_read_back(project, path, entity, expected, previous)
+
+    def test_write_refuses_what_the_reader_refuses_of_any_entity_and_keeps_the_file(self):
+        # The cornell box with a texture "tex" of "tex.ppm" and its instance "tex_inst";
+        # a change of an entity, the refused entity and the start of the reader's refusal;
+        # None: written and read back.
+        nan, inf = float("nan"), float("inf")
+
+        def assembly(project):
+            return project.get_scene().assemblies().get_by_name("assembly")
+
+        def red_values(value):
+            def change(project):
+                colors = assembly(project).colors()
+                red = colors.get_by_name("red")
+                params, values = red.get_parameters(), red.get_values()
+                values[3] = value
+                colors.remove(red)
+                colors.insert(silently(lambda: lwr.ColorEntity("red", params, values)))
+            return change
+
+        def set_params(get_entity, changes):
+            def change(project):
+                entity = get_entity(project)
+                params = entity.get_parameters()
+                params.update(changes)
+                entity.set_parameters(params)
+            return change
+
+        def texture(project):
+            return assembly(project).textures().get_by_name("tex")
+
+        def texture_instance(project):
+            return assembly(project).texture_instances().get_by_name("tex_inst")
+
+        def floor_instance(project):
+            return assembly(project).object_instances().get_by_name("floor_inst")
+
+        def frame(project):
+            return project.get_frame()
+
+        def matrix_holding(value):
+            m = [1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 2.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0]
+            m[5] = value
+            return lwr.Matrix4d(m)
+
+        def instance_of_floor(value):
+            def change(project):
+                transform = lwr.Transformd(matrix_holding(value))
+                assembly(project).object_instances().insert(lwr.ObjectInstance("odd_inst", {}, "floor", transform, {}))
+            return change
+
+        def placed_assembly(value):
+            def change(project):
+                instance = project.get_scene().assembly_instances().get_by_name("assembly_inst")
+                instance.transform_sequence().set_transform(0.0, lwr.Transformd(matrix_holding(value)))
+            return change
+
+        def aovs_with_denoiser(count):
+            def change(project):
+                aovs = lwr.AOVContainer()
+                for model in AOV_MODELS[:count]:
+                    aovs.insert(lwr.AOV(model, {}))
+                params = project.get_frame().get_parameters()
+                params["denoiser"] = "on"
+                project.set_frame(silently(lambda: lwr.Frame("beauty", params, aovs)))
+            return change
+
+        def good_values(project):
+            red_values(0.25)(project)
+            set_params(texture, {"color_space": "srgb", "max_tile_size": "65536"})(project)
+            set_params(texture_instance, {"addressing_mode": "clamp", "filtering_mode": "nearest", "alpha_mode": "luminance"})(project)
+            set_params(floor_instance, {"ray_bias_method": "normal", "visibility": {"camera": "false"}})(project)
+            instance_of_floor(3.0)(project)
+            aovs_with_denoiser(15)(project)
+            set_params(frame, {"reference_image": "ref512.ppm"})(project)
+
+        red = 'color "/scene/assembly/red"'
+        not_finite = 'while defining color "red": value 3 of "color" is %s, which is not a finite number'
+        texture_name, instance_name = 'texture "/scene/assembly/tex"', 'texture instance "/scene/assembly/tex_inst"'
+        floor_name, frame_name = 'object instance "/scene/assembly/floor_inst"', 'frame "/beauty"'
+        refused = 'while defining %s "%s": invalid value "%s" for parameter "%s"'
+        cases = [
+            (red, red_values(nan), not_finite % "nan"),
+            (red, red_values(inf), not_finite % "inf"),
+            (red, red_values(1e39), not_finite % "inf"),
+            ('object instance "/scene/assembly/odd_inst"', instance_of_floor(nan),
+             "its transform: the transformation matrix holds nan, which is not a finite number"),
+            ('assembly instance "/scene/assembly_inst"', placed_assembly(inf),
+             "its transform: the transformation matrix holds inf, which is not a finite number"),
+            (texture_name, set_params(texture, {"color_space": "cmyk"}), refused % ("texture", "/tex", "cmyk", "color_space")),
+            (texture_name, set_params(texture, {"max_tile_size": "-1"}), 'invalid value "-1" for parameter "max_tile_size"'),
+            (instance_name, set_params(texture_instance, {"addressing_mode": "mirror"}),
+             refused % ("texture instance", "/tex_inst", "mirror", "addressing_mode")),
+            (instance_name, set_params(texture_instance, {"filtering_mode": "cubic"}),
+             refused % ("texture instance", "/tex_inst", "cubic", "filtering_mode")),
+            (instance_name, set_params(texture_instance, {"alpha_mode": "green"}),
+             refused % ("texture instance", "/tex_inst", "green", "alpha_mode")),
+            (floor_name, set_params(floor_instance, {"ray_bias_method": "far"}),
+             refused % ("object instance", "/floor_inst", "far", "ray_bias_method")),
+            (floor_name, set_params(floor_instance, {"visibility": {"camera": "maybe"}}),
+             refused % ("object instance", "/floor_inst", "maybe", "camera")),
+            (frame_name, set_params(frame, {"reference_image": "missing.ppm"}),
+             'failed to load reference image missing.ppm of parameter "reference_image"'),
+            (frame_name, set_params(frame, {"reference_image": "ref2.ppm"}),
+             'the reference image ref2.ppm of parameter "reference_image" is 2 x 2 pixels, the frame 512 x 512'),
+            (frame_name, aovs_with_denoiser(16),
+             'frame "/beauty" has 16 aovs, the most a frame can have with denoising; denoising is off'),
+            (None, good_values, None),
+        ]
+        for entity, change, expected in cases:
+            for filename in ("box.lanterrow", "box.lanterrowz"):
+                with self.subTest(entity=entity, expected=expected, filename=filename), tempfile.TemporaryDirectory() as directory:
+                    # Noise, which packs at no high ratio.
+                    for name, size in (("tex.ppm", 2), ("ref2.ppm", 2), ("ref512.ppm", 512)):
+                        with open(os.path.join(directory, name), "wb") as f:
+                            f.write(b"P6\n%d %d\n255\n" % (size, size) + random.Random(size).randbytes(3 * size * size))
+                    path = os.path.join(directory, filename)
+                    project = lwr.Project.create_cornell_box()
+                    assembly(project).textures().insert(
+                        lwr.Texture("disk_texture_2d", "tex", {"filename": "tex.ppm"}, [directory]))
+                    assembly(project).texture_instances().insert(
+                        lwr.TextureInstance("tex_inst", {}, "tex", lwr.Transformf.identity()))
+                    # A plain write makes the folder the root of the project's search paths.
+                    for written_path in {os.path.join(directory, "box.lanterrow"), path}:
+                        self.assertTrue(silently(lambda: lwr.ProjectFileWriter().write(project, written_path)))
+                    previous = tree(directory)
+                    silently(lambda: change(project))
+                    read = self.assert_write_refused_or_read_back(project, path, entity, expected, previous)
+                    if read is not None:
+                        self.assertEqual(read.get_frame().get_parameters()["reference_image"], "ref512.ppm")
+                        read_assembly = assembly(read)
+                        self.assertEqual(read_assembly.texture_instances().get_by_name("tex_inst").get_parameters()["alpha_mode"], "luminance")
+                        self.assertEqual(read_assembly.colors().get_by_name("red").get_values()[3], 0.25)
+                        self.assertEqual(len(read.get_frame().aovs()), 15)
+
+    def test_a_frame_whose_images_exceed_the_memory_is_written_and_read_with_a_warning_and_only_a_render_refuses_it(self):
+        # One row more than this machine's memory holds at 16 bytes per pixel: the file is
+        # valid on a larger one.
+        with open("/proc/meminfo") as f:
+            memory = 1024 * int(next(line.split()[1] for line in f if line.startswith("MemTotal:")))
+        resolution = "65536 %d" % (memory // (16 * 65536) + 1)
+        excess = 'frame "beauty" of resolution %s needs more memory for its 1 image than the ' % resolution.replace(" ", " x ")
+        for filename in ("box.lanterrow", "box.lanterrowz"):
+            with self.subTest(filename=filename), tempfile.TemporaryDirectory() as directory:
+                path = os.path.join(directory, filename)
+                project = lwr.Project.create_cornell_box()
+                params = project.get_frame().get_parameters()
+                params["resolution"] = resolution
+                project.get_frame().set_parameters(params)
+                written, messages = recorded(lambda: lwr.ProjectFileWriter().write(project, path))
+                self.assertTrue(written, messages)
+
+                read, messages = recorded(lambda: lwr.ProjectFileReader().read(path, SCHEMA))
+                self.assertIsNotNone(read, messages)
+                self.assertEqual(str(read.get_frame().get_parameters()["resolution"]), resolution)
+                self.assertTrue(any(c == lwr.LogMessageCategory.Warning and m.startswith(excess) and
+                                    m.endswith("of physical memory of this machine; rendering it will be refused.")
+                                    for c, m in messages), messages)
+
+                renderer = lwr.MasterRenderer(read, read.configurations()["final"].get_inherited_parameters(), [])
+                rendered, messages = recorded(lambda: renderer.render(lwr.DefaultRendererController()))
+                self.assertFalse(rendered)
+                self.assertTrue(any(c == lwr.LogMessageCategory.Error and m.startswith(excess) and m.endswith("; nothing was rendered.")
+                                    for c, m in messages), messages)
+
+
+# The built-in AOV models that a frame may hold sixteen of.
+AOV_MODELS = ["albedo_aov", "depth_aov", "diffuse_aov", "direct_diffuse_aov", "direct_glossy_aov", "emission_aov",
+              "glossy_aov", "indirect_diffuse_aov", "indirect_glossy_aov", "invalid_samples_aov", "normal_aov",
+              "pixel_sample_count_aov", "pixel_time_aov", "pixel_variation_aov", "position_aov", "uv_aov"]
 
 
 # A project of version 0 or 1 (its frame's resolution tells which): count generated meshes

@@ -1,5 +1,6 @@
 #include "renderer/utility/oiiomaketexture.h"
 
+#include "foundation/platform/sharedlibrary.h"
 #include "foundation/utility/api/apistring.h"
 
 #include <OpenImageIO/imagebufalgo.h>
@@ -7,8 +8,6 @@
 #include <OpenImageIO/typedesc.h>
 
 #include <boost/filesystem/path.hpp>
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -47,18 +46,14 @@ namespace
         return OIIO::TypeDesc::UNKNOWN;
     }
 
-    // The colour configuration shipped beside the library, in the installation root's
+    // The colour configuration shipped with the library, in its installation root's
     // "ocio" directory; empty when the library's own path is unknown.
     std::string shipped_color_config()
     {
-        Dl_info info;
-        if (dladdr(reinterpret_cast<const void*>(&shipped_color_config), &info) == 0 || info.dli_fname == nullptr)
-            return std::string();
+        const foundation::APIString root =
+            foundation::SharedLibrary::get_installation_root_from_symbol(reinterpret_cast<const void*>(&shipped_color_config));
 
-        const boost::filesystem::path library_directory =
-            boost::filesystem::path(info.dli_fname).parent_path();
-
-        return (library_directory.parent_path() / "ocio" / "config.ocio").string();
+        return root.empty() ? std::string() : (boost::filesystem::path(root.c_str()) / "ocio" / "config.ocio").string();
     }
 }
 

@@ -1826,6 +1826,11 @@ void MainWindow::apply_false_colors_settings()
     const Project& project = *m_project_manager.get_project();
     const Frame& frame = *project.get_frame();
 
+    // A frame that this machine cannot render has no view: showing it would make its
+    // images, which take the memory the machine lacks.
+    if (!frame.describe_excess_image_memory().empty())
+        return;
+
     const ParamArray false_colors =
         m_application_settings.dictionaries().exist("false_colors")
             ? m_application_settings.child("false_colors")

@@ -313,6 +313,14 @@ struct MasterRenderer::Impl
                 return RenderingResult::Failed;
             }
 
+            // And its frame: the frame's images are made here, before any rendering
+            // thread reads them.
+            if (!m_project.get_frame()->prepare_images())
+            {
+                controller.on_rendering_abort();
+                return RenderingResult::Failed;
+            }
+
             // Every walk of the scene recurses as deep as its assemblies nest.
             const std::string nesting = describe_excess_nesting(m_project.get_scene()->assemblies());
             if (!nesting.empty())

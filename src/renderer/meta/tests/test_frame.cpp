@@ -357,7 +357,9 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
         }
     }
 
-    TEST_CASE(Create_GivenResolutionWhoseImagesExceedPhysicalMemory_ThrowsNamingTheResolution)
+    // Such a frame is made without its images, which a render would need: only a warning,
+    // so that a project that holds it opens and its resolution can be lowered.
+    TEST_CASE(Create_GivenResolutionWhoseImagesExceedPhysicalMemory_WarnsAndPrepareImagesRefusesIt)
     {
         const std::uint64_t memory = System::get_total_physical_memory_size();
         ASSERT_NEQ(0, memory);
@@ -373,21 +375,37 @@ TEST_SUITE(Renderer_Modeling_Frame_Frame)
 
         for (const auto& row : Rows)
         {
-            std::string message;
-            try
-            {
-                FrameFactory::create("beauty", resolution(row.m_resolution.c_str()));
-            }
-            catch (const Exception& e)
-            {
-                message = e.what();
-            }
-
-            EXPECT_EQ(
+            const std::string excess =
                 "frame \"beauty\" of resolution " + row.m_shown + " needs more memory for its 1 image "
-                "than the " + pretty_size(memory) + " of physical memory of this machine",
-                message);
+                "than the " + pretty_size(memory) + " of physical memory of this machine";
+
+            auto_release_ptr<Frame> frame;
+            EXPECT_EQ(
+                "warning: " + excess + "; rendering it will be refused.\n",
+                global_log_test::logged([&]() { frame = FrameFactory::create("beauty", resolution(row.m_resolution.c_str())); }));
+            EXPECT_EQ(row.m_resolution, frame->get_parameters().get<std::string>("resolution"));
+
+            bool prepared = true;
+            EXPECT_EQ(
+                "error: " + excess + "; nothing was rendered.\n",
+                global_log_test::logged([&]() { prepared = frame->prepare_images(); }));
+            EXPECT_FALSE(prepared);
         }
+    }
+
+    TEST_CASE_F(PrepareImages_GivenFrameThatFitsInMemory_MakesTheImagesOfTheFrameAndOfItsAOVs, TestAOVs)
+    {
+        AOVContainer aovs;
+        add(aovs, "color_test_aov", 1);
+        add(aovs, "unfiltered_test_aov", 1);
+        auto_release_ptr<Frame> frame = create_frame(resolution("8 4"), aovs);
+
+        bool prepared = false;
+        EXPECT_EQ("", global_log_test::logged([&]() { prepared = frame->prepare_images(); }));
+        EXPECT_TRUE(prepared);
+        EXPECT_EQ(8, frame->image().properties().m_canvas_width);
+        for (const AOV& aov : frame->aovs())
+            EXPECT_EQ(4, aov.get_image().properties().m_canvas_height);
     }
 
     TEST_CASE(Create_GivenCheckpointParameters_AppliesTheCheckpointPathRule)

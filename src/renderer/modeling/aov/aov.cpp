@@ -2,6 +2,7 @@
 
 #include "renderer/global/globallogger.h"
 #include "renderer/kernel/aov/imagestack.h"
+#include "renderer/modeling/frame/frame.h"
 
 #include "foundation/image/canvasproperties.h"
 #include "foundation/image/conversion.h"
@@ -132,12 +133,21 @@ void AOV::create_image(
 
 bool AOV::has_image() const
 {
+    // The frame that made the AOV makes the images when they are first needed.
+    if (m_image == nullptr)
+    {
+        if (const Frame* frame = dynamic_cast<const Frame*>(get_parent()))
+            frame->aov_images();
+    }
+
     return m_image != nullptr;
 }
 
 Image& AOV::get_image() const
 {
-    assert(m_image != nullptr);
+    const bool exists = has_image();
+    assert(exists);
+    (void)exists;
     return *m_image;
 }
 

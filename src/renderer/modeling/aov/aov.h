@@ -21,7 +21,8 @@ namespace renderer
 // Base of the extra per-pixel outputs of a frame. An AOV fills one image of frame
 // size: a colour AOV's image lives in the frame's image stack, an unfiltered AOV owns
 // its image. The frame creates its AOVs through their factories, owns them, and has
-// each create its image; get_image() is valid from then on. Every rendering thread
+// each create its image when the frame's images are first needed, which get_image()
+// and has_image() of an AOV that the frame made ask for. Every rendering thread
 // records the AOV through an accumulator of its own. AOVs are created, cleared and
 // written on the thread that owns the project.
 //
@@ -69,7 +70,8 @@ class AOV
     // A new accumulator of this AOV for the calling rendering thread.
     virtual foundation::auto_release_ptr<AOVAccumulator> create_accumulator() const = 0;
 
-    // False until a frame that holds the AOV has had it create its image.
+    // False unless a frame made the AOV: the frame then makes the image unless it
+    // exists.
     bool has_image() const;
 
     foundation::Image& get_image() const;

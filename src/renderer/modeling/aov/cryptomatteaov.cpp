@@ -331,7 +331,7 @@ bool CryptomatteAOV::has_color_data() const
 
 void CryptomatteAOV::clear_image()
 {
-    clear_image_to_zero(*impl->m_image);
+    clear_image_to_zero(get_image());
 
     for (NameMap& names : impl->m_tile_names)
         names.clear();
@@ -367,7 +367,7 @@ void CryptomatteAOV::create_image(
 
 const Image& CryptomatteAOV::get_cryptomatte_image() const
 {
-    return *impl->m_image;
+    return get_image();
 }
 
 auto_release_ptr<AOVAccumulator> CryptomatteAOV::create_accumulator() const
@@ -442,7 +442,7 @@ bool CryptomatteAOV::write_images(
     try
     {
         GenericImageFileWriter writer(path.c_str());
-        writer.append_image(impl->m_image.get());
+        writer.append_image(&get_image());
         writer.set_image_channels(channel_count, channel_name_pointers.data());
         writer.set_image_attributes(attributes);
         writer.write();

@@ -7,7 +7,10 @@
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/log/logger.h"
+#include "foundation/utility/tostring.h"
 
+#include <cmath>
+#include <cstddef>
 #include <string>
 
 using namespace foundation;
@@ -128,16 +131,6 @@ float ColorEntity::get_multiplier() const
     return impl->m_multiplier;
 }
 
-std::vector<std::string> ColorEntity::describe_refused_values() const
-{
-    std::vector<std::string> errors;
-    {
-        const ParamArray::CollectErrorsScope collect(errors);
-        const ColorEntity copy(get_name(), get_parameters(), &impl->m_values, &impl->m_alpha);
-    }
-    return errors;
-}
-
 void ColorEntity::extract_parameters()
 {
     const ParamArray& params = get_parameters();
@@ -192,8 +185,33 @@ void ColorEntity::extract_parameters()
     impl->m_multiplier = params.get_optional<float>("multiplier", 1.0f);
 }
 
+namespace
+{
+    // A project file holds finite numbers only: the reader refuses the text of another.
+    void check_finite(const char* color_name, const char* what, const FloatArray& values)
+    {
+        for (std::size_t i = 0; i < values.size(); ++i)
+        {
+            if (!std::isfinite(values[i]))
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "while defining color \"%s\": value %zu of \"%s\" is %s, which is not a finite number.",
+                    color_name,
+                    i,
+                    what,
+                    to_string(values[i]).c_str());
+                return;
+            }
+        }
+    }
+}
+
 void ColorEntity::check_validity() const
 {
+    check_finite(get_name(), "color", impl->m_values);
+    check_finite(get_name(), "alpha", impl->m_alpha);
+
     const std::size_t count = impl->m_values.size();
 
     if (impl->m_color_space == ColorSpaceSpectral)

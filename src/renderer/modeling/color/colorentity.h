@@ -7,9 +7,6 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/uid.h"
 
-#include <string>
-#include <vector>
-
 namespace foundation { class DictionaryArray; }
 namespace foundation { class FloatArray; }
 namespace renderer { class ParamArray; }
@@ -46,10 +43,6 @@ class ColorEntity
     const foundation::Vector2f& get_wavelength_range() const;
 
     float get_multiplier() const;
-
-    // The errors that making a colour of its current parameters, values and alpha values
-    // would log, each of which fails a project's load. Logs nothing.
-    std::vector<std::string> describe_refused_values() const;
 
   private:
     friend class ColorEntityFactory;

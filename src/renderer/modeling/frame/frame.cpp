@@ -180,9 +180,10 @@ namespace
         return default_value;
     }
 
-    // Refuses, before anything is allocated, a frame whose main and AOV images alone
-    // (four floats per pixel at most) exceed the machine's physical memory.
-    void check_image_memory(
+    // Why the machine cannot hold a frame's main and AOV images (four floats per pixel at
+    // most), which exceed its physical memory; nothing when it can, or when its memory is
+    // unknown.
+    std::string describe_excess_memory(
         const char*         frame_name,
         const std::size_t   width,
         const std::size_t   height,
@@ -190,22 +191,21 @@ namespace
     {
         const std::uint64_t memory = System::get_total_physical_memory_size();
 
-        // An unknown amount of memory refuses nothing.
         if (memory == 0)
-            return;
+            return std::string();
 
         const double bytes =
             static_cast<double>(width) * static_cast<double>(height) * 4.0 * sizeof(float) *
             static_cast<double>(image_count);
 
-        if (bytes > static_cast<double>(memory))
-        {
-            throw Exception(
-                ("frame \"" + std::string(frame_name) + "\" of resolution " +
-                 std::to_string(width) + " x " + std::to_string(height) + " needs more memory for its " +
-                 std::to_string(image_count) + " " + plural(image_count, "image", "images") +
-                 " than the " + pretty_size(memory) + " of physical memory of this machine").c_str());
-        }
+        if (bytes <= static_cast<double>(memory))
+            return std::string();
+
+        return
+            "frame \"" + std::string(frame_name) + "\" of resolution " +
+            std::to_string(width) + " x " + std::to_string(height) + " needs more memory for its " +
+            std::to_string(image_count) + " " + plural(image_count, "image", "images") +
+            " than the " + pretty_size(memory) + " of physical memory of this machine";
     }
 
     std::unique_ptr<FilterSamplingTable> make_filter_sampling_table(const std::string& filter_name, const float radius)
@@ -548,28 +548,17 @@ void Frame::build(
 
     impl->m_confinement = confine_to_root(search_paths);
 
-    check_image_memory(get_name(), impl->m_frame_width, impl->m_frame_height, 1 + aovs.size());
-
-    impl->m_image.reset(
-        new Image(
+    m_props =
+        CanvasProperties(
             impl->m_frame_width,
             impl->m_frame_height,
             impl->m_tile_width,
             impl->m_tile_height,
             4,
-            PixelFormatFloat));
-
-    m_props = impl->m_image->properties();
+            PixelFormatFloat);
 
     if (!impl->m_ref_image_path.empty())
         load_reference_image(search_paths);
-
-    impl->m_aov_images.reset(
-        new ImageStack(
-            impl->m_frame_width,
-            impl->m_frame_height,
-            impl->m_tile_width,
-            impl->m_tile_height));
 
     create_aovs(aovs, aov_factory_registrar);
 
@@ -579,6 +568,75 @@ void Frame::build(
 
     if (impl->m_denoising_mode != Off)
         create_denoiser_aov();
+
+    // The file that holds such a frame is valid on a larger machine; opened here, its
+    // resolution can still be lowered.
+    const std::string excess = describe_excess_image_memory();
+    if (!excess.empty())
+        LOG_WARNING(global_logger(), "%s; rendering it will be refused.", excess.c_str());
+}
+
+std::string Frame::describe_excess_image_memory() const
+{
+    return describe_excess_memory(get_name(), impl->m_frame_width, impl->m_frame_height, 1 + impl->m_aovs.size());
+}
+
+bool Frame::prepare_images() const
+{
+    const std::string excess = describe_excess_image_memory();
+    if (!excess.empty())
+    {
+        LOG_ERROR(global_logger(), "%s; nothing was rendered.", excess.c_str());
+        return false;
+    }
+
+    make_images();
+    return true;
+}
+
+const CanvasProperties& Frame::get_canvas_properties() const
+{
+    return m_props;
+}
+
+void Frame::make_images() const
+{
+    if (impl->m_image != nullptr)
+        return;
+
+    impl->m_image.reset(new Image(m_props));
+
+    impl->m_aov_images.reset(
+        new ImageStack(
+            impl->m_frame_width,
+            impl->m_frame_height,
+            impl->m_tile_width,
+            impl->m_tile_height));
+
+    // The stack holds the images of the AOVs in their order, the denoiser's last; an
+    // AOV inserted later gets none.
+    for (AOV& aov : impl->m_aovs)
+    {
+        if (!impl->made(aov))
+            continue;
+
+        aov.create_image(
+            impl->m_frame_width,
+            impl->m_frame_height,
+            impl->m_tile_width,
+            impl->m_tile_height,
+            *impl->m_aov_images);
+    }
+
+    for (AOV& aov : impl->m_internal_aovs)
+    {
+        aov.create_image(
+            impl->m_frame_width,
+            impl->m_frame_height,
+            impl->m_tile_width,
+            impl->m_tile_height,
+            *impl->m_aov_images);
+    }
 }
 
 void Frame::create_denoiser_aov()
@@ -597,12 +655,6 @@ void Frame::create_denoiser_aov()
     }
 
     auto_release_ptr<DenoiserAOV> aov = DenoiserAOVFactory::create(2.5f, 20);
-    aov->create_image(
-        impl->m_frame_width,
-        impl->m_frame_height,
-        impl->m_tile_width,
-        impl->m_tile_height,
-        *impl->m_aov_images);
     impl->m_denoiser_aov = aov.get();
     impl->m_internal_aovs.insert(auto_release_ptr<AOV>(aov.release()));
 }
@@ -611,16 +663,6 @@ void Frame::extract_parameters()
 {
     impl->read(get_parameters());
     impl->m_filter_sampling_table = make_filter_sampling_table(impl->m_filter_name, impl->m_filter_radius);
-}
-
-std::vector<std::string> Frame::describe_refused_parameters() const
-{
-    std::vector<std::string> errors;
-    {
-        const ParamArray::CollectErrorsScope collect(errors);
-        FrameSettings().read(get_parameters());
-    }
-    return errors;
 }
 
 void Frame::load_reference_image(const SearchPaths& search_paths)
@@ -646,16 +688,23 @@ void Frame::load_reference_image(const SearchPaths& search_paths)
     {
         LOG_ERROR(
             global_logger(),
-            "failed to load reference image %s; continuing without a reference image.",
+            "failed to load reference image %s of parameter \"reference_image\"; continuing without a reference image.",
             impl->m_ref_image_path.c_str());
         return;
     }
 
     if (!has_valid_ref_image())
     {
+        const CanvasProperties& ref_props = impl->m_ref_image->properties();
         LOG_ERROR(
             global_logger(),
-            "the reference image has different dimensions than the frame; continuing without a reference image");
+            "the reference image %s of parameter \"reference_image\" is %s x %s pixels, the frame %s x %s; "
+            "continuing without a reference image.",
+            impl->m_ref_image_path.c_str(),
+            pretty_uint(ref_props.m_canvas_width).c_str(),
+            pretty_uint(ref_props.m_canvas_height).c_str(),
+            pretty_uint(m_props.m_canvas_width).c_str(),
+            pretty_uint(m_props.m_canvas_height).c_str());
     }
 }
 
@@ -695,14 +744,6 @@ void Frame::create_aovs(const AOVContainer& aovs, const AOVFactoryRegistrar& aov
         }
 
         auto_release_ptr<AOV> frame_aov = factory->create(aov.get_parameters());
-
-        frame_aov->create_image(
-            impl->m_frame_width,
-            impl->m_frame_height,
-            impl->m_tile_width,
-            impl->m_tile_height,
-            *impl->m_aov_images);
-
         impl->m_made_aov_uids.push_back(frame_aov->get_uid());
         impl->m_aovs.insert(frame_aov);
     }
@@ -812,11 +853,13 @@ PostProcessingStageContainer& Frame::post_processing_stages() const
 
 Image& Frame::image() const
 {
+    make_images();
     return *impl->m_image;
 }
 
 ImageStack& Frame::aov_images() const
 {
+    make_images();
     return *impl->m_aov_images;
 }
 
@@ -837,6 +880,15 @@ bool Frame::has_valid_ref_image() const
 
 void Frame::clear_main_and_aov_images()
 {
+    // Images are made cleared; a frame whose images the machine cannot hold makes none
+    // here, and a render refuses it.
+    if (impl->m_image == nullptr)
+    {
+        if (describe_excess_image_memory().empty())
+            make_images();
+        return;
+    }
+
     clear_image_to_zero(*impl->m_image);
 
     for (AOV& aov : impl->m_aovs)
@@ -861,7 +913,7 @@ std::size_t Frame::get_initial_pass() const
 
 AABB2u Frame::get_tile_crop_box(const std::size_t tile_x, const std::size_t tile_y) const
 {
-    const Tile& tile = impl->m_image->tile(tile_x, tile_y);
+    const Tile& tile = image().tile(tile_x, tile_y);
 
     // Signed arithmetic, so that a window wholly left of or above the tile gives an
     // empty box.
@@ -935,6 +987,10 @@ const ParamArray& Frame::render_info() const
 
 void Frame::collect_asset_paths(StringArray& paths) const
 {
+    const std::string ref_image_path = get_parameters().get_optional<std::string>("reference_image", "");
+    if (!ref_image_path.empty())
+        paths.push_back(ref_image_path.c_str());
+
     for (const AOV& aov : impl->m_aovs)
         aov.collect_asset_paths(paths);
 
@@ -944,6 +1000,10 @@ void Frame::collect_asset_paths(StringArray& paths) const
 
 void Frame::update_asset_paths(const StringDictionary& mappings)
 {
+    const std::string ref_image_path = get_parameters().get_optional<std::string>("reference_image", "");
+    if (!ref_image_path.empty())
+        get_parameters().strings().set("reference_image", mappings.get(ref_image_path.c_str()));
+
     for (AOV& aov : impl->m_aovs)
         aov.update_asset_paths(mappings);
 
@@ -977,6 +1037,8 @@ bool Frame::on_frame_begin(
 
 void Frame::post_process_aov_images() const
 {
+    make_images();
+
     for (AOV& aov : impl->m_aovs)
         aov.post_process_image(*this);
 
@@ -987,6 +1049,7 @@ void Frame::post_process_aov_images() const
 void Frame::denoise(const std::size_t thread_count, IAbortSwitch* abort_switch) const
 {
     assert(impl->m_denoiser_aov != nullptr);
+    make_images();
 
     const ParamArray& params = get_parameters();
     DenoiserOptions options;
@@ -1008,7 +1071,7 @@ void Frame::denoise(const std::size_t thread_count, IAbortSwitch* abort_switch) 
     // The beauty's spike prefiltering also changes the statistics that the AOVs then use.
     LOG_INFO(global_logger(), "denoising frame \"%s\"...", get_path().c_str());
     denoise_beauty_image(
-        *impl->m_image,
+        image(),
         num_samples_image,
         impl->m_denoiser_aov->histograms_image(),
         covariances_image,
@@ -1283,7 +1346,7 @@ bool Frame::save_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
         ImageAttributes attributes = ImageAttributes::create_default_attributes();
         attributes.insert(LastPassAttribute, to_string(pass));
         attributes.insert("image_name", "beauty");
-        writer.append_image(impl->m_image.get());
+        writer.append_image(&image());
         writer.set_image_attributes(attributes);
 
         const ShadingBufferCanvas rendering_buffer(*framebuffer_factory, *this);
@@ -1390,7 +1453,7 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
         }
     }
 
-    const std::size_t stack_size = impl->m_aov_images->size();
+    const std::size_t stack_size = aov_images().size();
     const std::size_t buffer_channel_count = 5 + 4 * stack_size;
 
     // The parts of a checkpoint have the frame's tiles: a reader's usual limit, or the
@@ -1564,8 +1627,8 @@ bool Frame::load_checkpoint(IShadingResultFrameBufferFactory* framebuffer_factor
                     // has no next pass.
                     if (crop_box.min[0] <= crop_box.max[0] && crop_box.min[1] <= crop_box.max[1])
                     {
-                        TileStack aov_tiles = impl->m_aov_images->tiles(x, y);
-                        framebuffer->develop_to_tile(impl->m_image->tile(x, y), aov_tiles);
+                        TileStack aov_tiles = aov_images().tiles(x, y);
+                        framebuffer->develop_to_tile(image().tile(x, y), aov_tiles);
                     }
                 }
                 catch (...)
@@ -1777,7 +1840,7 @@ namespace
 bool Frame::write_main_image(const char* file_path) const
 {
     std::size_t limited;
-    const std::unique_ptr<Image> half_image = make_half_copy(*impl->m_image, limited);
+    const std::unique_ptr<Image> half_image = make_half_copy(image(), limited);
 
     ImageAttributes attributes = ImageAttributes::create_default_attributes();
     if (impl->m_enable_dithering)
@@ -1916,7 +1979,7 @@ void Frame::write_main_and_aov_images_to_multipart_exr(const char* file_path) co
     std::vector<std::unique_ptr<Image>> half_images;
 
     std::size_t limited;
-    half_images.push_back(make_half_copy(*impl->m_image, limited));
+    half_images.push_back(make_half_copy(image(), limited));
     writer.append_image(half_images.back().get());
     attributes.insert("image_name", "beauty");
     writer.set_image_attributes(attributes);
@@ -2039,7 +2102,7 @@ bool Frame::archive(
                 write_image(
                     *this,
                     image_path.c_str(),
-                    *impl->m_image,
+                    image(),
                     ImageAttributes::create_default_attributes(),
                     0,
                     file_path.string().c_str());

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace foundation { template <typename T, std::size_t N> class AABB; }
 namespace foundation { using AABB2u = AABB<std::size_t, 2>; }
@@ -39,6 +38,11 @@ namespace renderer
 // optional reference image. The parameters are read once, when the frame is built;
 // later changes of them have no effect, except through set_crop_window() and
 // reset_crop_window(). The project owns the frame.
+//
+// The images are made when they are first needed (image(), aov_images(), a write of
+// them, or prepare_images(), which a render calls before its threads read the frame):
+// making a frame whose images exceed the machine's memory costs nothing, and only
+// warns, so that such a project opens and can be changed.
 //
 // The crop window always lies inside the frame: a window is clipped to the frame's
 // pixels, and one that keeps none of them gives way to the whole frame.
@@ -79,11 +83,6 @@ class Frame
     // The "camera" parameter, or null when there is none.
     const char* get_active_camera_name() const;
 
-    // The errors that making a frame of its current parameters would log, each of which
-    // fails a project's load: a value that the frame refuses and replaces by a default,
-    // named with its parameter. Logs nothing.
-    std::vector<std::string> describe_refused_parameters() const;
-
     // The AOVs the frame made when it was created. An AOV inserted later has no image of
     // this frame: a render refuses the frame while aovs() holds one (check_aovs()), the
     // writers pass it by and say so, and the multipart writer throws.
@@ -92,6 +91,17 @@ class Frame
 
     // False, logging an error naming the AOV, when aovs() holds one the frame did not make.
     bool check_aovs() const;
+
+    // Why the machine cannot hold the frame's main and AOV images, which would take more
+    // than its physical memory, naming the frame and its resolution; empty when it can.
+    std::string describe_excess_image_memory() const;
+
+    // False, logging that error, when the machine cannot hold the images; else makes them
+    // unless they exist, and returns true.
+    bool prepare_images() const;
+
+    // The layout of the main image, known without making it.
+    const foundation::CanvasProperties& get_canvas_properties() const;
     PostProcessingStageContainer& post_processing_stages() const;
 
     foundation::Image& image() const;
@@ -103,7 +113,8 @@ class Frame
     // True when a reference image is loaded and has the frame's resolution.
     bool has_valid_ref_image() const;
 
-    // Zeros the main image, then clears the image of every AOV the frame made.
+    // Zeros the main image, then clears the image of every AOV the frame made; makes them
+    // instead when they do not exist yet, unless the machine cannot hold them.
     void clear_main_and_aov_images();
 
     const foundation::FilterSamplingTable& get_filter_sampling_table() const;
@@ -129,7 +140,7 @@ class Frame
     ParamArray& render_info();
     const ParamArray& render_info() const;
 
-    // Forwarded to every AOV, then every post-processing stage.
+    // The reference image, then those of every AOV and every post-processing stage.
     void collect_asset_paths(foundation::StringArray& paths) const override;
     void update_asset_paths(const foundation::StringDictionary& mappings) override;
 
@@ -214,6 +225,7 @@ class Frame
         const AOVFactoryRegistrar&      aov_factory_registrar);
 
     void extract_parameters();
+    void make_images() const;
     void load_reference_image(const foundation::SearchPaths& search_paths);
     void create_aovs(const AOVContainer& aovs, const AOVFactoryRegistrar& aov_factory_registrar);
     void create_denoiser_aov();

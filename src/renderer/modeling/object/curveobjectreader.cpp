@@ -306,6 +306,43 @@ namespace
     }
 }
 
+namespace
+{
+    bool is_builtin(const std::string& filepath)
+    {
+        return filepath == "builtin:hairball" || filepath == "builtin:furryball";
+    }
+
+    // The basis and the radius of the curves of a file; false, after logging why, when
+    // one is out of range.
+    bool read_file_parameters(const ParamArray& params, std::size_t& basis, float& radius)
+    {
+        basis = params.get_optional<std::size_t>("basis", 2);
+        if (basis < 1 || basis > 4)
+        {
+            LOG_ERROR(global_logger(), "curves basis must be between 1 and 4 but was %zu.", basis);
+            return false;
+        }
+
+        radius = params.get_optional<float>("radius", 0.01f);
+        if (!(radius > 0.0f))
+        {
+            LOG_ERROR(global_logger(), "curves radius must be greater than zero.");
+            return false;
+        }
+
+        return true;
+    }
+}
+
+bool CurveObjectReader::check_parameters(const ParamArray& params)
+{
+    std::size_t basis;
+    float radius;
+    const bool builtin = params.strings().exist("filepath") && is_builtin(params.strings().get("filepath"));
+    return builtin || read_file_parameters(params, basis, radius);
+}
+
 auto_release_ptr<CurveObject> CurveObjectReader::read(
     const SearchPaths&  search_paths,
     const char*         name,
@@ -327,19 +364,10 @@ auto_release_ptr<CurveObject> CurveObjectReader::read(
         return builder.get_object();
     }
 
-    const std::size_t basis = params.get_optional<std::size_t>("basis", 2);
-    if (basis < 1 || basis > 4)
-    {
-        LOG_ERROR(global_logger(), "curves basis must be between 1 and 4 but was %zu.", basis);
+    std::size_t basis;
+    float radius;
+    if (!read_file_parameters(params, basis, radius))
         return auto_release_ptr<CurveObject>();
-    }
-
-    const float radius = params.get_optional<float>("radius", 0.01f);
-    if (!(radius > 0.0f))
-    {
-        LOG_ERROR(global_logger(), "curves radius must be greater than zero.");
-        return auto_release_ptr<CurveObject>();
-    }
 
     Stopwatch<DefaultWallclockTimer> stopwatch;
     stopwatch.start();

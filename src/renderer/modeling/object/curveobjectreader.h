@@ -26,6 +26,11 @@ class CurveObjectReader
         const foundation::SearchPaths&  search_paths,
         const char*                     name,
         const ParamArray&               params);
+
+    // False, after logging the error that read() would, when the basis or the radius of
+    // the curves of a file ("filepath" or one to come) is out of range; reads no file,
+    // and not the generators' parameters.
+    static bool check_parameters(const ParamArray& params);
 };
 
 }   // namespace renderer

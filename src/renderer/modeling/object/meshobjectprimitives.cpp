@@ -203,7 +203,7 @@ namespace
     };
 
     // Tessellates the surface into (r_u + 1) x (r_v + 1) vertices placed by the
-    // transform, and 2 r_u r_v triangles; nothing when the indices would not fit.
+    // transform, and 2 r_u r_v triangles; the indices fit (check_primitive_mesh_parameters).
     auto_release_ptr<MeshObject> tessellate(
         const char*                 name,
         const ParamArray&           params,
@@ -212,18 +212,6 @@ namespace
         const std::uint64_t         resolution_u,
         const std::uint64_t         resolution_v)
     {
-        if (resolution_u + 1 > MaxVertexCount / (resolution_v + 1))
-        {
-            LOG_ERROR(
-                global_logger(),
-                "while generating mesh object \"%s\": resolution %s x %s is too large, a mesh holds at most %s vertices.",
-                name,
-                pretty_uint(resolution_u).c_str(),
-                pretty_uint(resolution_v).c_str(),
-                pretty_uint(MaxVertexCount).c_str());
-            return auto_release_ptr<MeshObject>();
-        }
-
         auto_release_ptr<MeshObject> mesh = MeshObjectFactory::create_mesh(name, params);
 
         const std::size_t ru = static_cast<std::size_t>(resolution_u);
@@ -292,11 +280,34 @@ namespace
         return value > 0.0f;
     }
 
-    auto_release_ptr<MeshObject> create_parametric_mesh(
-        const char*         name,
-        const ParamArray&   params,
-        const std::string&  primitive)
+    // What the parameters of a primitive mesh describe, read once.
+    struct PrimitiveShape
     {
+        std::string     m_primitive;
+        std::uint64_t   m_resolution_u = 0;
+        std::uint64_t   m_resolution_v = 0;
+        float           m_width = 0.0f;         // grid
+        float           m_height = 0.0f;
+        float           m_radius = 0.0f;        // disk, sphere
+        float           m_major_radius = 0.0f;  // torus
+        float           m_minor_radius = 0.0f;
+    };
+
+    // False, after logging why, when the parameters describe no mesh.
+    bool read_shape(const char* name, const ParamArray& params, PrimitiveShape& shape)
+    {
+        shape.m_primitive = params.strings().get("primitive");
+        const std::string& primitive = shape.m_primitive;
+
+        if (primitive == "cube")
+            return true;
+
+        if (primitive != "grid" && primitive != "disk" && primitive != "sphere" && primitive != "torus")
+        {
+            LOG_ERROR(global_logger(), "unknown primitive type: %s", primitive.c_str());
+            return false;
+        }
+
         // Read as signed integers so that a negative resolution shows as one.
         const std::int64_t resolution_u = params.get_optional<std::int64_t>("resolution_u", 32);
         const std::int64_t resolution_v = params.get_optional<std::int64_t>("resolution_v", 32);
@@ -304,54 +315,83 @@ namespace
         if (resolution_u <= 0 || resolution_v <= 0)
         {
             LOG_ERROR(global_logger(), "resolution must be greater than zero.");
-            return auto_release_ptr<MeshObject>();
+            return false;
         }
 
-        const std::uint64_t ru = static_cast<std::uint64_t>(resolution_u);
-        const std::uint64_t rv = static_cast<std::uint64_t>(resolution_v);
+        shape.m_resolution_u = static_cast<std::uint64_t>(resolution_u);
+        shape.m_resolution_v = static_cast<std::uint64_t>(resolution_v);
+
+        if (primitive == "grid")
+        {
+            shape.m_width = params.get_optional<float>("width", 1.0f);
+            shape.m_height = params.get_optional<float>("height", 1.0f);
+
+            if (!is_positive(shape.m_width) || !is_positive(shape.m_height))
+            {
+                LOG_ERROR(global_logger(), "width and height must be greater than zero.");
+                return false;
+            }
+        }
+        else if (primitive == "disk" || primitive == "sphere")
+        {
+            shape.m_radius = params.get_optional<float>("radius", 1.0f);
+
+            if (!is_positive(shape.m_radius))
+            {
+                LOG_ERROR(global_logger(), "radius must be greater than zero.");
+                return false;
+            }
+        }
+        else
+        {
+            shape.m_major_radius = params.get_optional<float>("major_radius", 1.0f);
+            shape.m_minor_radius = params.get_optional<float>("minor_radius", 0.2f);
+
+            if (!is_positive(shape.m_major_radius) || !is_positive(shape.m_minor_radius))
+            {
+                LOG_ERROR(global_logger(), "torus radii must be greater than zero.");
+                return false;
+            }
+        }
+
+        // The shape's own checks come first.
+        if (shape.m_resolution_u + 1 > MaxVertexCount / (shape.m_resolution_v + 1))
+        {
+            LOG_ERROR(
+                global_logger(),
+                "while generating mesh object \"%s\": resolution %s x %s is too large, a mesh holds at most %s vertices.",
+                name,
+                pretty_uint(shape.m_resolution_u).c_str(),
+                pretty_uint(shape.m_resolution_v).c_str(),
+                pretty_uint(MaxVertexCount).c_str());
+            return false;
+        }
+
+        return true;
+    }
+
+    auto_release_ptr<MeshObject> create_parametric_mesh(
+        const char*             name,
+        const ParamArray&       params,
+        const PrimitiveShape&   shape)
+    {
+        const std::uint64_t ru = shape.m_resolution_u;
+        const std::uint64_t rv = shape.m_resolution_v;
 
         try
         {
-            if (primitive == "grid")
-            {
-                const float width = params.get_optional<float>("width", 1.0f);
-                const float height = params.get_optional<float>("height", 1.0f);
+            if (shape.m_primitive == "grid")
+                return tessellate(name, params, Grid(shape.m_width, shape.m_height), make_flat_placement(), ru, rv);
 
-                if (!is_positive(width) || !is_positive(height))
-                {
-                    LOG_ERROR(global_logger(), "width and height must be greater than zero.");
-                    return auto_release_ptr<MeshObject>();
-                }
+            if (shape.m_primitive == "disk")
+                return tessellate(name, params, Disk(shape.m_radius), make_flat_placement(), ru, rv);
 
-                return tessellate(name, params, Grid(width, height), make_flat_placement(), ru, rv);
-            }
+            if (shape.m_primitive == "sphere")
+                return tessellate(name, params, Sphere(shape.m_radius, ru), make_sphere_placement(), ru, rv);
 
-            if (primitive == "disk" || primitive == "sphere")
-            {
-                const float radius = params.get_optional<float>("radius", 1.0f);
-
-                if (!is_positive(radius))
-                {
-                    LOG_ERROR(global_logger(), "radius must be greater than zero.");
-                    return auto_release_ptr<MeshObject>();
-                }
-
-                return
-                    primitive == "disk"
-                        ? tessellate(name, params, Disk(radius), make_flat_placement(), ru, rv)
-                        : tessellate(name, params, Sphere(radius, ru), make_sphere_placement(), ru, rv);
-            }
-
-            const float major_radius = params.get_optional<float>("major_radius", 1.0f);
-            const float minor_radius = params.get_optional<float>("minor_radius", 0.2f);
-
-            if (!is_positive(major_radius) || !is_positive(minor_radius))
-            {
-                LOG_ERROR(global_logger(), "torus radii must be greater than zero.");
-                return auto_release_ptr<MeshObject>();
-            }
-
-            return tessellate(name, params, Torus(major_radius, minor_radius, ru, rv), make_flat_placement(), ru, rv);
+            return
+                tessellate(
+                    name, params, Torus(shape.m_major_radius, shape.m_minor_radius, ru, rv), make_flat_placement(), ru, rv);
         }
         catch (const std::bad_alloc&)
         {
@@ -454,16 +494,19 @@ auto_release_ptr<MeshObject> create_primitive_mesh(
     const char*         name,
     const ParamArray&   params)
 {
-    const std::string primitive = params.strings().get("primitive");
+    PrimitiveShape shape;
+    if (!read_shape(name, params, shape))
+        return auto_release_ptr<MeshObject>();
 
-    if (primitive == "grid" || primitive == "disk" || primitive == "sphere" || primitive == "torus")
-        return create_parametric_mesh(name, params, primitive);
+    return shape.m_primitive == "cube" ? create_cube(name, params) : create_parametric_mesh(name, params, shape);
+}
 
-    if (primitive == "cube")
-        return create_cube(name, params);
-
-    LOG_ERROR(global_logger(), "unknown primitive type: %s", primitive.c_str());
-    return auto_release_ptr<MeshObject>();
+bool check_primitive_mesh_parameters(
+    const char*         name,
+    const ParamArray&   params)
+{
+    PrimitiveShape shape;
+    return read_shape(name, params, shape);
 }
 
 }   // namespace renderer

@@ -16,4 +16,10 @@ foundation::auto_release_ptr<MeshObject> create_primitive_mesh(
     const char*         name,
     const ParamArray&   params);
 
+// False, after logging the error that create_primitive_mesh() would, when the parameters
+// describe no mesh; reads them only.
+bool check_primitive_mesh_parameters(
+    const char*         name,
+    const ParamArray&   params);
+
 }   // namespace renderer

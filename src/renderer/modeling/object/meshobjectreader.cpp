@@ -460,23 +460,10 @@ namespace
         const StringDictionary&     group,
         MeshObjectVector&           objects)
     {
+        // The times are checked.
         std::vector<KeyFrame> key_frames;
         for (const auto& entry : group)
-        {
-            try
-            {
-                key_frames.push_back(KeyFrame{ from_string<double>(entry.key()), entry.value() });
-            }
-            catch (const ExceptionStringConversionError&)
-            {
-                LOG_ERROR(
-                    global_logger(),
-                    "while reading geometry for object \"%s\": invalid key frame time \"%s\".",
-                    base_object_name.c_str(),
-                    entry.key());
-                return false;
-            }
-        }
+            key_frames.push_back(KeyFrame{ from_string<double>(entry.key()), entry.value() });
 
         std::sort(
             key_frames.begin(),
@@ -595,53 +582,19 @@ namespace
         const ParamArray&   params,
         MeshObjectVector&   objects)
     {
-        const bool has_file = params.strings().exist("filename");
-        const bool has_group = params.dictionaries().exist("filename");
-
-        if (has_file && has_group)
-        {
-            LOG_ERROR(
-                global_logger(),
-                "while reading geometry for object \"%s\": conflicting presence of both a \"filename\" parameter "
-                "and a \"filename\" parameter group.",
-                base_object_name.c_str());
+        if (!MeshObjectReader::check_parameters(base_object_name.c_str(), params))
             return false;
-        }
 
-        if (has_file)
-        {
+        if (params.strings().exist("filename"))
             return read_mesh_file(search_paths, params.strings().get("filename"), base_object_name, params, objects);
-        }
 
-        if (has_group)
+        if (params.dictionaries().exist("filename"))
         {
             const StringDictionary& group = params.dictionaries().get("filename").strings();
 
-            if (group.empty())
-            {
-                LOG_ERROR(
-                    global_logger(),
-                    "while reading geometry for object \"%s\": no pose defined (the \"filename\" parameter group is empty).",
-                    base_object_name.c_str());
-                return false;
-            }
-
             // A lone entry is the mesh file whatever its key.
             if (group.size() == 1)
-            {
                 return read_mesh_file(search_paths, group.begin().value(), base_object_name, params, objects);
-            }
-
-            if (!is_pow2(group.size()))
-            {
-                LOG_ERROR(
-                    global_logger(),
-                    "while reading geometry for object \"%s\": the number of poses must be a power of two, "
-                    "but %zu poses were defined.",
-                    base_object_name.c_str(),
-                    group.size());
-                return false;
-            }
 
             if (!read_key_frames(search_paths, base_object_name, params, group, objects))
                 return false;
@@ -712,6 +665,69 @@ namespace
             compute_smooth_vertex_tangents(object);
         });
     }
+}
+
+bool MeshObjectReader::check_parameters(const char* base_object_name, const ParamArray& params)
+{
+    const bool has_file = params.strings().exist("filename");
+    const bool has_group = params.dictionaries().exist("filename");
+
+    if (has_file && has_group)
+    {
+        LOG_ERROR(
+            global_logger(),
+            "while reading geometry for object \"%s\": conflicting presence of both a \"filename\" parameter "
+            "and a \"filename\" parameter group.",
+            base_object_name);
+        return false;
+    }
+
+    if (!has_group)
+        return true;
+
+    const StringDictionary& group = params.dictionaries().get("filename").strings();
+
+    if (group.empty())
+    {
+        LOG_ERROR(
+            global_logger(),
+            "while reading geometry for object \"%s\": no pose defined (the \"filename\" parameter group is empty).",
+            base_object_name);
+        return false;
+    }
+
+    if (group.size() == 1)
+        return true;
+
+    if (!is_pow2(group.size()))
+    {
+        LOG_ERROR(
+            global_logger(),
+            "while reading geometry for object \"%s\": the number of poses must be a power of two, "
+            "but %zu poses were defined.",
+            base_object_name,
+            group.size());
+        return false;
+    }
+
+    for (const auto& entry : group)
+    {
+        try
+        {
+            from_string<double>(entry.key());
+        }
+        catch (const ExceptionStringConversionError&)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "while reading geometry for object \"%s\": invalid key frame time \"%s\".",
+                base_object_name,
+                entry.key());
+            return false;
+        }
+    }
+
+    return true;
 }
 
 bool MeshObjectReader::read(

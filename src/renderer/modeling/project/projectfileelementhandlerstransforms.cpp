@@ -3,6 +3,7 @@
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/environmentedf/environmentedf.h"
 #include "renderer/modeling/light/light.h"
+#include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/utility/transformsequence.h"
 
 #include "foundation/math/scalar.h"
@@ -194,13 +195,12 @@ void TransformElementHandler::end_child_element(const ProjectElementID element, 
 
 void TransformElementHandler::end_element()
 {
-    try
-    {
+    const std::string problem = ProjectFileReader::describe_refused_transform(m_time, m_matrix);
+    if (problem.empty())
         m_transform = Transformd(m_matrix);
-    }
-    catch (const ExceptionSingularMatrix&)
+    else
     {
-        signal_element_error("while defining <transform> element: the transformation matrix is singular.");
+        signal_element_error("while defining <transform> element: " + problem + ".");
         m_transform = Transformd::make_identity();
     }
 }

@@ -22,6 +22,8 @@
 #include "foundation/core/concepts/noncopyable.h"
 #include "foundation/platform/filedescriptor.h"
 #include "foundation/platform/ownfolder.h"
+#include "foundation/math/matrix.h"
+#include "foundation/math/transform.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/api/apistring.h"
@@ -52,6 +54,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -1007,6 +1010,29 @@ std::vector<std::string> ProjectFileReader::describe_missing_configurations(cons
         missing.emplace_back("the project must define an \"interactive\" configuration");
 
     return missing;
+}
+
+std::string ProjectFileReader::describe_refused_transform(const float time, const Matrix4d& local_to_parent)
+{
+    if (!std::isfinite(time))
+        return "the time " + to_string(time) + " is not a finite number";
+
+    for (std::size_t i = 0; i < 16; ++i)
+    {
+        if (!std::isfinite(local_to_parent[i]))
+            return "the transformation matrix holds " + to_string(local_to_parent[i]) + ", which is not a finite number";
+    }
+
+    try
+    {
+        const Transformd transform(local_to_parent);
+    }
+    catch (const ExceptionSingularMatrix&)
+    {
+        return "the transformation matrix is singular";
+    }
+
+    return std::string();
 }
 
 std::vector<std::string> ProjectFileReader::get_builtin_project_names()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace foundation { template <typename T, std::size_t M, std::size_t N> class Matrix; }
 namespace renderer { class Assembly; }
 namespace renderer { class ExpansionBudget; }
 namespace renderer { class Project; }
@@ -53,6 +54,11 @@ class ProjectFileReader
     // configuration missing, none when it holds both. The writer refuses to write such a
     // project once it holds configurations of its own.
     static std::vector<std::string> describe_missing_configurations(const Project& project);
+
+    // Why the reader refuses a transform of that time and matrix, without a period, or
+    // nothing: a number that is not finite, which no file holds, or a matrix that has no
+    // inverse. The writer refuses to write such a transform.
+    static std::string describe_refused_transform(float time, const foundation::Matrix<double, 4, 4>& local_to_parent);
 
     enum Options
     {

@@ -22,6 +22,7 @@
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/assethandler.h"
 #include "renderer/modeling/project/configuration.h"
+#include "renderer/modeling/project/entitycheck.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilereader.h"
 #include "renderer/modeling/project/savestaging.h"
@@ -1332,48 +1333,13 @@ namespace
         }
     }
 
-    // Throws when the entity holds values that the reader would refuse: making it again
-    // of what is written would log these errors.
-    void check_refused_values(const char* kind, const Entity& entity, const std::vector<std::string>& errors)
-    {
-        if (errors.empty())
-            return;
-
-        std::vector<std::string> reasons;
-        for (const std::string& error : errors)
-            reasons.push_back(ends_with(error, ".") ? error.substr(0, error.size() - 1) : error);
-
-        throw Exception(
-            format(
-                "{0} \"{1}\" holds what the reader refuses: {2}",
-                kind,
-                entity.get_path().c_str(),
-                join(reasons, "; ")).c_str());
-    }
-
-    // The colours of the group and of the assemblies inside it; their nesting is checked
-    // before.
-    void check_colors(const BaseGroup& group)
-    {
-        for (const ColorEntity& color : group.colors())
-            check_refused_values("color", color, color.describe_refused_values());
-
-        for (const Assembly& assembly : group.assemblies())
-            check_colors(assembly);
-    }
-
     // Throws for what the reader would refuse and the writer is to tell before it stages
     // anything.
     void check_project(const Project& project)
     {
         check_scene(project);
         check_configurations(project);
-
-        if (project.get_frame() != nullptr)
-            check_refused_values("frame", *project.get_frame(), project.get_frame()->describe_refused_parameters());
-
-        if (project.get_scene() != nullptr)
-            check_colors(*project.get_scene());
+        check_entities(project);
     }
 
     // Logs that the project file could not be written, for the reason that the errno of

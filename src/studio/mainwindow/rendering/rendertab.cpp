@@ -15,7 +15,6 @@
 #include "renderer/modeling/project/project.h"
 
 #include "foundation/image/canvasproperties.h"
-#include "foundation/image/image.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -50,8 +49,8 @@ RenderTab::RenderTab(
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    const foundation::CanvasProperties& props = m_project.get_frame()->image().properties();
-    m_render_widget = new RenderWidget(props.m_canvas_width, props.m_canvas_height, m_ocio_config);
+    const QSize size = view_size();
+    m_render_widget = new RenderWidget(size.width(), size.height(), m_ocio_config);
     m_render_widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_render_widget, &QWidget::customContextMenuRequested, this, &RenderTab::slot_render_widget_context_menu);
     m_render_widget->setMouseTracking(true);
@@ -130,10 +129,22 @@ void RenderTab::update_size()
 {
     m_set_render_region_action->setChecked(false);
 
-    const foundation::CanvasProperties& props = m_project.get_frame()->image().properties();
-    m_render_widget->resize(props.m_canvas_width, props.m_canvas_height);
+    const QSize size = view_size();
+    m_render_widget->resize(size.width(), size.height());
 
     recreate_handlers();
+}
+
+// The frame's size; none for a frame that the machine cannot render, whose view would
+// take a good part of its memory, and which opens so that its resolution can be lowered.
+QSize RenderTab::view_size() const
+{
+    const renderer::Frame& frame = *m_project.get_frame();
+    if (!frame.describe_excess_image_memory().empty())
+        return QSize(0, 0);
+
+    const foundation::CanvasProperties& props = frame.get_canvas_properties();
+    return QSize(static_cast<int>(props.m_canvas_width), static_cast<int>(props.m_canvas_height));
 }
 
 RenderTab::State RenderTab::save_state() const

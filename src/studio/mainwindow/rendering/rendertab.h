@@ -8,6 +8,7 @@
 #include "studio/utility/widgetzoomhandler.h"
 
 #include <QObject>
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -129,6 +130,7 @@ class RenderTab
     std::unique_ptr<PixelColorTracker>          m_pixel_color_tracker;
     std::unique_ptr<PixelInspectorHandler>      m_pixel_inspector;
 
+    QSize view_size() const;
     void create_toolbar();
     void create_pixel_readout_toolbar();
     void create_scrollarea();

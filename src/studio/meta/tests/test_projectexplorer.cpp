@@ -28,6 +28,7 @@
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/input/inputbinder.h"
 #include "renderer/modeling/project/project.h"
+#include "renderer/modeling/project/projectfilewriter.h"
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/assemblyinstance.h"
 #include "renderer/modeling/scene/containers.h"
@@ -42,11 +43,13 @@
 #include "foundation/image/image.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
+#include "foundation/platform/system.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/dictionary.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
 
 #include <QAction>
 #include <QApplication>
@@ -632,6 +635,50 @@ class TestProjectExplorer
         use_quick_render_settings();
         m_window->start_rendering(MainWindow::FinalRendering);
         QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QCOMPARE(m_window->get_render_tab()->get_render_widget()->capture().width(), 64);
+    }
+
+    // A frame whose images would take more than this machine's memory is valid on a
+    // larger one: its project opens with a warning and its resolution shows, without a
+    // view of the frame's size; a render is refused, and one of a lowered resolution runs.
+    void a_frame_too_large_for_this_machine_opens_and_its_resolution_can_be_lowered()
+    {
+        const std::uint64_t memory = foundation::System::get_total_physical_memory_size();
+        QVERIFY(memory != 0);
+        const std::string resolution = "65536 " + std::to_string(memory / (16 * 65536) + 1);
+
+        const QString path = QDir(output_path("")).absoluteFilePath("too_large_frame.lanterrow");
+        QFile::remove(path);
+        project().get_frame()->get_parameters().insert("resolution", resolution);
+        QVERIFY(renderer::ProjectFileWriter::write(project(), path.toUtf8().constData()));
+
+        QVERIFY(m_window->open_project(path));
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList());
+        const QString excess =
+            QString::fromStdString(
+                "frame \"beauty\" of resolution " + std::string(resolution).replace(resolution.find(' '), 1, " x ") +
+                " needs more memory for its 1 image than the " + foundation::pretty_size(memory) +
+                " of physical memory of this machine");
+        QVERIFY2(log_text().contains(excess + "; rendering it will be refused."), qPrintable(log_text()));
+        QCOMPARE(m_window->get_render_tab()->get_render_widget()->width(), 0);
+
+        ItemBase* frame_item = static_cast<ItemBase*>(item({ "Project", "Output" })->child(0));
+        EntityEditor* editor = select(frame_item);
+        QCOMPARE(value(editor, "resolution"), resolution);
+        QCoreApplication::processEvents();
+        m_window->grab().save(output_path("main_window_too_large_frame.png"));
+
+        use_quick_render_settings();
+        m_window->start_rendering(MainWindow::FinalRendering);
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY(log_text().contains(excess + "; nothing was rendered."));
+        QVERIFY(!log_text().contains("rendering finished in"));
+
+        commit_line_edit(editor, "resolution", "64 48");
+        QCOMPARE(m_window->get_render_tab()->get_render_widget()->width(), 64);
+        m_window->start_rendering(MainWindow::FinalRendering);
+        QVERIFY(wait_until([this]() { return !m_window->get_rendering_manager()->is_rendering(); }));
+        QVERIFY(log_text().contains("rendering finished in"));
         QCOMPARE(m_window->get_render_tab()->get_render_widget()->capture().width(), 64);
     }
 
