@@ -2,6 +2,7 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/xmltestutils.h"
+#include "renderer/global/globallogger.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/camera/pinholecamera.h"
@@ -49,6 +50,8 @@
 #include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/countof.h"
 #include "foundation/utility/dictionary.h"
+#include "foundation/utility/log/ilogtarget.h"
+#include "foundation/utility/log/logger.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
@@ -75,6 +78,7 @@
 #include <cstring>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -3007,6 +3011,93 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
                     "\" is not a regular file (the file of \"/scene/assembly/entity\")."));
             EXPECT_TRUE(list_files(target.parent_path()).empty());
         }
+    }
+
+    // A target of the global logger that acts at the first message holding a text.
+    class ActingLogTarget
+      : public ILogTarget
+    {
+      public:
+        ActingLogTarget(const std::string& text, const std::function<void (const std::string&)>& action)
+          : m_text(text)
+          , m_action(action)
+          , m_acted(false)
+        {
+            global_logger().add_target(this);
+        }
+
+        ~ActingLogTarget()
+        {
+            global_logger().remove_target(this);
+        }
+
+        void release() override
+        {
+        }
+
+        void write(
+            const LogMessage::Category  category,
+            const char*                 file,
+            const std::size_t           line,
+            const char*                 header,
+            const char*                 message) override
+        {
+            if (!m_acted && std::strstr(message, m_text.c_str()) != nullptr)
+            {
+                m_acted = true;
+                m_action(message);
+            }
+        }
+
+      private:
+        const std::string                               m_text;
+        const std::function<void (const std::string&)>  m_action;
+        bool                                            m_acted;
+    };
+
+    // Saved into a folder where another project's save puts its files, as the first has
+    // chosen the names of its copy and of its generated mesh, before it puts them in place:
+    // the save is written again, under free names, and the other project's files stay.
+    TEST_CASE_F(Write_GivenPlacesTakenWhileTheProjectIsWritten_WritesItAgainUnderFreeNames, Fixture)
+    {
+        const bf::path source = m_directory / "source";
+        const bf::path shots = m_directory / "shots";
+        bf::create_directories(source);
+        bf::create_directories(shots);
+        const std::string mesh = "o tri\nv 3 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        file_test::write_file((source / "tri.obj").string(), mesh);
+        make_openable(*m_project);
+        m_project->set_path((source / "a.lanterrow").string().c_str());
+        m_project->search_paths().set_root_path(source.string().c_str());
+        Assembly& assembly = add_assembly(scene(), "assembly");
+        add_mesh(assembly, "tri", params_of("filename", "tri.obj"));
+        add_mesh(assembly, "generated");
+
+        bool written;
+        std::string log_text;
+        {
+            const CapturedGlobalLog log;
+            const ActingLogTarget other_save(
+                "wrote mesh file",
+                [&](const std::string&)
+                {
+                    file_test::write_file((shots / "tri.obj").string(), "the other shot's mesh");
+                    file_test::write_file((shots / "generated.binarymesh").string(), "the other shot's generated mesh");
+                });
+            written = ProjectFileWriter::write(*m_project, (shots / "a.lanterrow").string().c_str(), ProjectFileWriter::OmitHeaderComment);
+            log_text = log.text();
+        }
+
+        EXPECT_TRUE(written);
+        EXPECT_NEQ(std::string::npos, log_text.find("writing project file " + (shots / "a.lanterrow").string() + " again"));
+        EXPECT_EQ("the other shot's mesh", file_test::read_file((shots / "tri.obj").string()));
+        EXPECT_EQ("the other shot's generated mesh", file_test::read_file((shots / "generated.binarymesh").string()));
+        std::vector<std::string> names = named_filenames(shots / "a.lanterrow");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ("generated-1.binarymesh, tri-1.obj", join(names, ", "));
+        EXPECT_EQ(mesh, file_test::read_file((shots / "tri-1.obj").string()));
+        EXPECT_EQ("generated.generated: 0 0 0, tri.tri: 3 0 0", read_first_vertices(shots / "a.lanterrow"));
+        EXPECT_EQ((std::vector<std::string>{ "a.lanterrow", "generated-1.binarymesh", "generated.binarymesh", "tri-1.obj", "tri.obj" }), list_files(shots));
     }
 
     // A Save As into a folder of another file system (a tmpfs) copies the project's files

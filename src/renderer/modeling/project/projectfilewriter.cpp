@@ -1429,12 +1429,24 @@ namespace
         StringDictionary    m_placed;   // the reverse
     };
 
-    bool write_project_file(
+    enum class WriteResult
+    {
+        Written,
+        Failed,
+        PlaceTaken      // nothing written: a file came where a new one goes (SaveStaging::ExceptionPlaceTaken)
+    };
+
+    // A write that finds a place taken is made again, choosing other places, as long as
+    // other writes keep taking them, up to this many times.
+    const int MaxWriteAttempts = 100;
+
+    WriteResult write_project_file(
         Project&            project,
         const char*         filepath,
         const int           options,
         const char*         extra_comments,
-        ProjectChanges&     changes)
+        ProjectChanges&     changes,
+        const bool          last_attempt = true)
     {
         Stopwatch<DefaultWallclockTimer> stopwatch;
         stopwatch.start();
@@ -1454,7 +1466,7 @@ namespace
             if (!staging.is_created())
             {
                 log_write_error(filepath, staging.get_creation_error());
-                return false;
+                return WriteResult::Failed;
             }
 
             if ((options & ProjectFileWriter::OmitHandlingAssetFiles) == 0)
@@ -1469,7 +1481,7 @@ namespace
                 if (!handler.handle_assets(&changes.m_asset_paths))
                 {
                     LOG_ERROR(global_logger(), "failed to write project file %s.", filepath);
-                    return false;
+                    return WriteResult::Failed;
                 }
             }
 
@@ -1485,7 +1497,7 @@ namespace
                         Writer writer(project, target_directory, file, options, changes, &staging, &generated_files);
                         writer.write_project(project);
                     }))
-                return false;
+                return WriteResult::Failed;
 
             if (staging.has_staged_files())
             {
@@ -1501,15 +1513,26 @@ namespace
                                 changes, nullptr, &generated_files, staging.get_staged_prefix());
                             writer.write_project(project);
                         }))
-                    return false;
+                    return WriteResult::Failed;
             }
 
             staging.commit();
         }
+        catch (const SaveStaging::ExceptionPlaceTaken& e)
+        {
+            if (last_attempt)
+            {
+                LOG_ERROR(global_logger(), "failed to write project file %s: %s.", filepath, e.what());
+                return WriteResult::Failed;
+            }
+
+            LOG_INFO(global_logger(), "%s; writing project file %s again.", e.what(), filepath);
+            return WriteResult::PlaceTaken;
+        }
         catch (const std::exception& e)
         {
             LOG_ERROR(global_logger(), "failed to write project file %s: %s.", filepath, e.what());
-            return false;
+            return WriteResult::Failed;
         }
 
         stopwatch.measure();
@@ -1520,7 +1543,7 @@ namespace
             filepath,
             pretty_time(stopwatch.get_seconds()).c_str());
 
-        return true;
+        return WriteResult::Written;
     }
 }
 
@@ -1585,13 +1608,20 @@ bool ProjectFileWriter::write_plain_project_file(
     const int       options,
     const char*     extra_comments)
 {
-    ProjectChanges changes;
+    for (int attempt = 1; ; ++attempt)
+    {
+        ProjectChanges changes;
+        const WriteResult result =
+            write_project_file(project, filepath, options, extra_comments, changes, attempt == MaxWriteAttempts);
 
-    if (write_project_file(project, filepath, options, extra_comments, changes))
-        return true;
+        if (result == WriteResult::Written)
+            return true;
 
-    changes.undo(project);
-    return false;
+        changes.undo(project);
+
+        if (result == WriteResult::Failed)
+            return false;
+    }
 }
 
 bool ProjectFileWriter::write_packed_project_file(
@@ -1638,7 +1668,8 @@ bool ProjectFileWriter::write_packed_project_file(
 
     try
     {
-        if (write_project_file(project, inner_filepath.string().c_str(), options | CopyAllAssets, extra_comments, changes))
+        if (write_project_file(project, inner_filepath.string().c_str(), options | CopyAllAssets, extra_comments, changes) ==
+                WriteResult::Written)
         {
             Stopwatch<DefaultWallclockTimer> stopwatch;
             stopwatch.start();

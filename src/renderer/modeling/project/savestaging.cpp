@@ -545,6 +545,13 @@ namespace
     }
 }
 
+SaveStaging::ExceptionPlaceTaken::ExceptionPlaceTaken(const std::string& path)
+  : Exception(
+        ("a file that the project file being replaced does not name took the place of a new file while it was written: " +
+         path).c_str())
+{
+}
+
 SaveStaging::SaveStaging(const bf::path& filepath)
   : m_directory(parent_directory(filepath))
   , m_filename(filepath.filename().string())
@@ -770,12 +777,7 @@ void SaveStaging::commit()
         for (const auto& staged : m_staged)
         {
             if (!may_take(staged.first, staged.second))
-            {
-                throw_error(
-                    "a file that the project file being replaced does not name took the place of a new file while it was written",
-                    m_directory / staged.first,
-                    EEXIST);
-            }
+                throw ExceptionPlaceTaken((m_directory / staged.first).string());
         }
 
         // Should this save be killed after step 1, the next one replaces a file beside the

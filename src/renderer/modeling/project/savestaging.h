@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/concepts/noncopyable.h"
+#include "foundation/core/exceptions/exception.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -122,10 +123,19 @@ class SaveStaging
     bool has_staged_files() const;
     bool is_staged(const std::string& relative_path) const;
 
-    // Throws boost::filesystem::filesystem_error when a step fails, or when a place that a
-    // staged file takes is no longer free: every file is then as it was. A failure after
-    // step 1 leaves the folder, which the project file then names, and throws
-    // foundation::Exception saying so.
+    // Thrown by commit() when a file that the save may not replace came, while the save
+    // was written, where a staged file goes: every file is as it was, and the save, made
+    // again, chooses its places anew.
+    class ExceptionPlaceTaken
+      : public foundation::Exception
+    {
+      public:
+        explicit ExceptionPlaceTaken(const std::string& path);
+    };
+
+    // Throws ExceptionPlaceTaken as said, and boost::filesystem::filesystem_error when a
+    // step fails: every file is then as it was. A failure after step 1 leaves the folder,
+    // which the project file then names, and throws foundation::Exception saying so.
     void commit();
 
   private:
