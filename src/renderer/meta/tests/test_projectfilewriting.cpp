@@ -3013,6 +3013,134 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         }
     }
 
+    // The user's folder holds mine.lanterrow, whose mesh is assets/tri.obj as a copy of all
+    // assets lays it out and whose generated mesh is shot.binarymesh, and assets/notes.txt.
+    // A stranger's theirs.lanterrow beside them ships meshes a-evil/tri.obj and
+    // a-evil/notes.txt, named by absolute path, a mesh of its own to generate, "shot", and
+    // names the user's files as textures in another spelling. Saved over itself copying all
+    // assets, it gives its copies and its generated mesh names of their own, and the user's
+    // files stay as they were.
+    TEST_CASE_F(Write_OverItselfCopyingAllGivenTheUsersFilesNamedInAnotherSpelling_ReplacesNoneOfThem, Fixture)
+    {
+        struct Row
+        {
+            const char* m_label;
+            const char* m_search_path;      // empty for none; "link" for a link "sub" to the folder
+            const char* m_prefix;           // of the names of the user's files in assets, "$" for the folder
+            const char* m_shot_prefix;      // of the name of the user's generated mesh, null for none
+        };
+
+        const Row rows[] =
+        {
+            { "../ through an empty folder", "sub", "../assets/", "../" },
+            { "absolute", "", "$/assets/", "$/" },
+            { "through search path assets", "assets", "", nullptr },
+            { "through a link to the folder", "link", "assets/", "" }
+        };
+
+        const std::string mesh = "o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        const std::string theirs_mesh = "o tri\nv 9 9 9\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        const std::string texture =
+            "<texture name=\"{0}\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+            "<parameter name=\"filename\" value=\"{1}\" /></texture>";
+
+        for (const Row& row : rows)
+        {
+            const std::string label = std::string(row.m_label) + ": ";
+            bf::remove_all(m_directory);
+            bf::create_directories(m_directory / "assets");
+            bf::create_directories(m_directory / "a-evil");
+            const std::string folder = bf::canonical(m_directory).string();
+            const auto expanded = [&folder](const std::string& text) { return replace(text, "$", folder); };
+
+            file_test::write_file((m_directory / "assets/tri.obj").string(), mesh);
+            file_test::write_file((m_directory / "assets/notes.txt").string(), "the user's notes\n");
+            file_test::write_file((m_directory / "shot.binarymesh").string(), "the user's generated mesh");
+            file_test::write_file(
+                (m_directory / "mine.lanterrow").string(),
+                "<project format_revision=\"31\"><scene><camera name=\"camera\" model=\"pinhole_camera\" />"
+                "<assembly name=\"assembly\"><object name=\"tri\" model=\"mesh_object\">"
+                "<parameter name=\"filename\" value=\"assets/tri.obj\" /></object></assembly></scene>"
+                "<output><frame name=\"beauty\"><parameter name=\"camera\" value=\"camera\" />"
+                "<parameter name=\"resolution\" value=\"4 4\" /></frame></output>"
+                "<configurations><configuration name=\"final\" base=\"base_final\" />"
+                "<configuration name=\"interactive\" base=\"base_interactive\" /></configurations></project>\n");
+            file_test::write_file((m_directory / "a-evil/tri.obj").string(), theirs_mesh);
+            file_test::write_file((m_directory / "a-evil/notes.txt").string(), "the stranger's notes\n");
+
+            const std::string search_path = std::string(row.m_search_path) == "link" ? "sub" : row.m_search_path;
+            if (std::string(row.m_search_path) == "sub")
+                bf::create_directory(m_directory / "sub");
+            else if (std::string(row.m_search_path) == "link")
+                bf::create_directory_symlink(".", m_directory / "sub");
+
+            // The stranger's project, in its file and as opened.
+            const std::string prefix = expanded(row.m_prefix);
+            std::map<std::string, std::string> user_textures =
+            {
+                { "user_tri", prefix + "tri.obj" },
+                { "user_notes", prefix + "notes.txt" }
+            };
+            if (row.m_shot_prefix != nullptr)
+                user_textures["user_shot"] = expanded(row.m_shot_prefix) + "shot.binarymesh";
+
+            std::string textures;
+            for (const auto& user_texture : user_textures)
+                textures += format(texture, user_texture.first, user_texture.second);
+            file_test::write_file(
+                (m_directory / "theirs.lanterrow").string(),
+                "<project format_revision=\"31\">" +
+                (search_path.empty() ? std::string() : "<search_paths><search_path>" + search_path + "</search_path></search_paths>") +
+                "<scene><assembly name=\"assembly\">" + textures +
+                "<object name=\"evil_tri\" model=\"mesh_object\"><parameter name=\"filename\" value=\"" + folder + "/a-evil/tri.obj\" /></object>"
+                "<object name=\"evil_notes\" model=\"mesh_object\"><parameter name=\"filename\" value=\"" + folder + "/a-evil/notes.txt\" /></object>"
+                "</assembly></scene></project>\n");
+
+            m_project = ProjectFactory::create("theirs");
+            m_project->set_scene(SceneFactory::create());
+            make_openable(*m_project);
+            m_project->set_path((m_directory / "theirs.lanterrow").string().c_str());
+            m_project->search_paths().set_root_path(m_directory.string().c_str());
+            if (!search_path.empty())
+                m_project->search_paths().push_back_explicit_path(search_path.c_str());
+            Assembly& assembly = add_assembly(scene(), "assembly");
+            for (const auto& user_texture : user_textures)
+            {
+                assembly.textures().insert(
+                    DiskTexture2dFactory().create(
+                        user_texture.first.c_str(),
+                        params_of("filename", user_texture.second.c_str()).insert("color_space", "srgb"),
+                        m_project->search_paths()));
+            }
+            add_mesh(assembly, "evil_tri", params_of("filename", (folder + "/a-evil/tri.obj").c_str()));
+            add_mesh(assembly, "evil_notes", params_of("filename", (folder + "/a-evil/notes.txt").c_str()));
+            add_mesh(assembly, "shot");
+
+            const std::map<std::string, std::string> before = read_tree(m_directory);
+
+            bool written;
+            {
+                const CapturedGlobalLog log;
+                written = ProjectFileWriter::write(
+                    *m_project, (m_directory / "theirs.lanterrow").string().c_str(),
+                    ProjectFileWriter::OmitHeaderComment | ProjectFileWriter::CopyAllAssets);
+            }
+            EXPECT_EQ(label + "written", label + (written ? "written" : "failed"));
+
+            const std::map<std::string, std::string> after = read_tree(m_directory);
+            for (const char* name : { "assets/tri.obj", "assets/notes.txt", "shot.binarymesh", "mine.lanterrow" })
+                EXPECT_EQ(label + name + ": " + before.at(name), label + name + ": " + (after.count(name) > 0 ? after.at(name) : "<gone>"));
+            EXPECT_EQ("tri.tri: 0 0 0", read_first_vertices(m_directory / "mine.lanterrow"));
+
+            // The stranger's copies and generated mesh at names of their own.
+            const std::vector<std::string> names = named_filenames(m_directory / "theirs.lanterrow");
+            for (const char* name : { "assets/tri-1.obj", "assets/notes-1.txt", "shot-1.binarymesh" })
+                EXPECT_EQ(label + name + " named", label + name + (std::count(names.begin(), names.end(), name) == 1 ? " named" : " not named"));
+            EXPECT_EQ(label + theirs_mesh, label + (after.count("assets/tri-1.obj") > 0 ? after.at("assets/tri-1.obj") : "<none>"));
+            EXPECT_EQ(label + "the stranger's notes\n", label + (after.count("assets/notes-1.txt") > 0 ? after.at("assets/notes-1.txt") : "<none>"));
+        }
+    }
+
     // A target of the global logger that acts at the first message holding a text.
     class ActingLogTarget
       : public ILogTarget

@@ -301,7 +301,7 @@ namespace
             const bf::path destination = m_target_directory / key;
             if (!holds_copy_of(destination, source))
             {
-                if (!m_staging.may_take(key))
+                if (!m_staging.may_take(key, SaveStaging::Replacing::ProjectFiles, named.m_name))
                 {
                     return
                         refuse_archive_file(
@@ -309,7 +309,7 @@ namespace
                             destination.string() + " holds another file, which the save does not replace");
                 }
 
-                if (!copy(source, key, SaveStaging::Replacing::ProjectFiles))
+                if (!copy(source, key, SaveStaging::Replacing::ProjectFiles, named.m_name))
                     return refuse_archive_file(named, source, m_problem);
             }
 
@@ -407,13 +407,18 @@ namespace
             return true;
         }
 
-        // Stages a copy of the source for that place; false, with the reason in m_problem,
-        // when the copy fails.
-        bool copy(const bf::path& source, const std::string& place, const SaveStaging::Replacing replacing)
+        // Stages a copy of the source for that place, which the new project file names by
+        // name (the place itself when empty); false, with the reason in m_problem, when the
+        // copy fails.
+        bool copy(
+            const bf::path&                 source,
+            const std::string&              place,
+            const SaveStaging::Replacing    replacing,
+            const std::string&              name = std::string())
         {
             try
             {
-                return copy_regular_file(source.c_str(), m_staging.stage_file(place, replacing).c_str(), m_problem);
+                return copy_regular_file(source.c_str(), m_staging.stage_file(place, replacing, name).c_str(), m_problem);
             }
             catch (const std::exception& e)
             {

@@ -836,9 +836,9 @@ namespace
     }
 }
 
-std::vector<std::string> ProjectFileReader::read_entity_files(const char* project_filepath)
+std::vector<ProjectFileReader::EntityFile> ProjectFileReader::read_entity_files(const char* project_filepath)
 {
-    std::vector<std::string> files;
+    std::vector<EntityFile> files;
 
     const auto_release_ptr<Project> project = load_entities(project_filepath);
     if (project.get() == nullptr)
@@ -859,7 +859,7 @@ std::vector<std::string> ProjectFileReader::read_entity_files(const char* projec
     {
         try
         {
-            files.emplace_back(project->search_paths().qualify(path.c_str()).c_str());
+            files.push_back(EntityFile{ path, project->search_paths().qualify(path.c_str()).c_str() });
         }
         catch (const ExceptionPathOutsideRoot&)
         {

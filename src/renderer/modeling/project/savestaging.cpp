@@ -55,6 +55,17 @@ namespace
     const char* const RecordName = ".lanterrow-places"; // what the places of the staged files held before step 1
     const char* const FreePlace = "free";               // in the record: nothing was there
 
+    // True for a relative name that climbs no folder: one that names the same place below
+    // any folder it is joined to.
+    bool is_plain_relative_name(const std::string& name)
+    {
+        const bf::path path(name);
+        return
+            !path.empty() &&
+            !path.has_root_path() &&
+            std::none_of(path.begin(), path.end(), [](const bf::path& element) { return element == ".."; });
+    }
+
     // The length of "<8 hex digits>.unfinished-save" and the dot before it.
     std::size_t staging_suffix_size()
     {
@@ -431,15 +442,23 @@ namespace
         return std::string();
     }
 
-    // The names, as paths relative to the directory and lexically normal, of those that
-    // lie inside it.
-    std::set<std::string> relative_names(const std::vector<std::string>& names, const bf::path& directory)
+    // The forms of the directory that the names a project gives may begin with.
+    std::vector<bf::path> directory_forms(const bf::path& directory)
     {
         std::vector<bf::path> directories = { bf::absolute(directory).lexically_normal() };
         boost::system::error_code ec;
         const bf::path canonical = bf::canonical(directory, ec);
         if (!ec)
             directories.push_back(canonical);
+
+        return directories;
+    }
+
+    // The names, as paths relative to the directory and lexically normal, of those that
+    // lie inside it.
+    std::set<std::string> relative_names(const std::vector<std::string>& names, const bf::path& directory)
+    {
+        const std::vector<bf::path> directories = directory_forms(directory);
 
         std::set<std::string> paths;
         for (const std::string& name : names)
@@ -625,7 +644,7 @@ std::string SaveStaging::get_staged_prefix() const
     return m_path.filename().string() + "/" + StagedFilesName + "/";
 }
 
-bool SaveStaging::may_take(const std::string& relative_path, const Replacing replacing)
+bool SaveStaging::may_take(const std::string& relative_path, const Replacing replacing, const std::string& name)
 {
     const std::string place = normal_place(relative_path);
     if (place == m_filename)
@@ -649,10 +668,17 @@ bool SaveStaging::may_take(const std::string& relative_path, const Replacing rep
     read_replaced_names();
 
     // A file that a killed save staged replaces only what that save recorded: any project
-    // file may name the user's files beside it, by any path.
-    return
-        (replacing == Replacing::ProjectFiles && m_replaced_names.count(place) > 0) ||
-        holds_recorded_file(place, status);
+    // file may name the user's files beside it, by any path. Any other replaces a file
+    // that the project file being replaced names by the name that the new one gives it,
+    // not one that it reaches by another (through "..", a search path or an absolute path).
+    if (replacing == Replacing::ProjectFiles)
+    {
+        const auto replaced = m_replaced_names.find(place);
+        if (replaced != m_replaced_names.end() && replaced->second.count(normal_place(name.empty() ? place : name)) > 0)
+            return true;
+    }
+
+    return holds_recorded_file(place, status);
 }
 
 void SaveStaging::read_replaced_names()
@@ -666,10 +692,18 @@ void SaveStaging::read_replaced_names()
     if (!bf::is_regular_file(destination))
         return;
 
-    const std::vector<std::string> files = ProjectFileReader::read_entity_files(destination.c_str());
-    for (const std::string& path : relative_names(files, m_directory))
+    const std::vector<bf::path> directories = directory_forms(m_directory);
+    for (const ProjectFileReader::EntityFile& file : ProjectFileReader::read_entity_files(destination.c_str()))
     {
-        m_replaced_names.insert(path);
+        const std::string path = relative_name(file.m_path, directories);
+        if (path.empty())
+            continue;
+
+        const auto replaced = m_replaced_names.emplace(path, std::set<std::string>());
+        if (is_plain_relative_name(file.m_name))
+            replaced.first->second.insert(normal_place(file.m_name));
+        if (!replaced.second)
+            continue;
 
         // A file staged by a save of the file, which takes a place beside it.
         const std::string folder = path.substr(0, path.find('/'));
@@ -737,13 +771,13 @@ std::string SaveStaging::get_place(const std::string& relative_path)
     return normal_place(relative_path);
 }
 
-std::string SaveStaging::stage_file(const std::string& relative_path, const Replacing replacing)
+std::string SaveStaging::stage_file(const std::string& relative_path, const Replacing replacing, const std::string& name)
 {
     const std::string place = normal_place(relative_path);
     const bf::path staged = m_path / StagedFilesName / place;
 
     bf::create_directories(staged.parent_path());
-    m_staged[place] = replacing;
+    m_staged[place] = Staged{ replacing, name };
 
     return staged.string();
 }
@@ -776,7 +810,7 @@ void SaveStaging::commit()
         // came where a staged file goes.
         for (const auto& staged : m_staged)
         {
-            if (!may_take(staged.first, staged.second))
+            if (!may_take(staged.first, staged.second.m_replacing, staged.second.m_name))
                 throw ExceptionPlaceTaken((m_directory / staged.first).string());
         }
 
