@@ -494,6 +494,10 @@ namespace
     // give it, but the project is not touched (generated file names are not recorded).
     const int LeaveProjectUnchanged = 1 << 16;
 
+    // An option of the write of a packed project's inner file, whose paths cannot lead out
+    // of its folder.
+    const int IntoPackedProject = 1 << 17;
+
 
     // The object -> the name of the geometry file generated for it, as a write made them:
     // the interim project file names the same files where they are staged.
@@ -1476,7 +1480,8 @@ namespace
                     staging,
                     (options & ProjectFileWriter::CopyAllAssets) != 0
                         ? AssetHandler::CopyAllAssets
-                        : AssetHandler::CopyRelativeAssets);
+                        : AssetHandler::CopyRelativeAssets,
+                    (options & IntoPackedProject) != 0);
 
                 if (!handler.handle_assets(&changes.m_asset_paths))
                 {
@@ -1668,7 +1673,8 @@ bool ProjectFileWriter::write_packed_project_file(
 
     try
     {
-        if (write_project_file(project, inner_filepath.string().c_str(), options | CopyAllAssets, extra_comments, changes) ==
+        if (write_project_file(
+                project, inner_filepath.string().c_str(), options | CopyAllAssets | IntoPackedProject, extra_comments, changes) ==
                 WriteResult::Written)
         {
             Stopwatch<DefaultWallclockTimer> stopwatch;
