@@ -3,7 +3,6 @@
 #include "renderer/meta/tests/globallogtestutils.h"
 #include "renderer/meta/tests/scenetestutils.h"
 #include "renderer/meta/tests/xmltestutils.h"
-#include "renderer/global/globallogger.h"
 #include "renderer/modeling/aov/aov.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/camera/pinholecamera.h"
@@ -50,8 +49,8 @@
 #include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
+#include "foundation/meta/tests/fileopentestutils.h"
 #include "foundation/meta/tests/filetestutils.h"
-#include "foundation/platform/filedescriptor.h"
 #include "foundation/platform/ownfolder.h"
 #include "foundation/utility/api/apiarray.h"
 #include "foundation/utility/autoreleaseptr.h"
@@ -70,8 +69,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/fanotify.h>
 #include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/mount.h>
@@ -92,7 +89,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -3376,13 +3372,6 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
     // permission events of fanotify, which take CAP_SYS_ADMIN.
     TEST_CASE_F(Write_AsCopyGivenFileSwappedForALinkWhileTheSaveRuns_CopiesTheFileItLookedAt, Fixture)
     {
-        FileDescriptor notify(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE));
-        if (notify.get() < 0)
-        {
-            std::fprintf(stderr, "skipped the swap as the save runs: fanotify_init() failed: %s.\n", std::strerror(errno));
-            return;
-        }
-
         const bf::path stranger = m_directory / "stranger";
         const bf::path shared = m_directory / "shared";
         bf::create_directories(stranger);
@@ -3406,42 +3395,19 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         add_assembly(scene(), "assembly").textures().insert(
             DiskTexture2dFactory().create("photo", params_of("filename", "photo.png").insert("color_space", "srgb"), m_project->search_paths()));
 
-        ASSERT_EQ(0, fanotify_mark(notify.get(), FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, (shared / "theirs.lanterrow").c_str()));
-        int wake[2];
-        ASSERT_EQ(0, pipe(wake));
-
-        // Swaps at the first open, and lets every open go on.
-        std::thread listener(
-            [&]()
-            {
-                bool swapped = false;
-                pollfd fds[2] = { { notify.get(), POLLIN, 0 }, { wake[0], POLLIN, 0 } };
-                while (poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN) == 0)
+        bool written = false;
+        const bool ran =
+            file_test::run_changing_on_first_open(
+                (shared / "theirs.lanterrow").string(),
+                [&]() { bf::rename(stranger / "swapped", stranger / "photo.png"); },
+                [&]()
                 {
-                    fanotify_event_metadata events[16];
-                    ssize_t size = read(notify.get(), events, sizeof(events));
-                    for (const fanotify_event_metadata* event = events; FAN_EVENT_OK(event, size); event = FAN_EVENT_NEXT(event, size))
-                    {
-                        if (!swapped)
-                            swapped = rename((stranger / "swapped").c_str(), (stranger / "photo.png").c_str()) == 0;
-
-                        const fanotify_response response = { event->fd, FAN_ALLOW };
-                        (void)::write(notify.get(), &response, sizeof(response));
-                        close(event->fd);
-                    }
-                }
-            });
-
-        bool written;
-        {
-            const CapturedGlobalLog log;
-            written = ProjectFileWriter::write(*m_project, (shared / "theirs.lanterrow").string().c_str(), ProjectFileWriter::OmitHeaderComment);
-        }
-        (void)::write(wake[1], "", 1);
-        listener.join();
-        notify.reset();
-        close(wake[0]);
-        close(wake[1]);
+                    const CapturedGlobalLog log;
+                    written =
+                        ProjectFileWriter::write(*m_project, (shared / "theirs.lanterrow").string().c_str(), ProjectFileWriter::OmitHeaderComment);
+                });
+        if (!ran)
+            return;
 
         EXPECT_TRUE(written);
         EXPECT_TRUE(bf::is_symlink(stranger / "photo.png"));
@@ -3569,13 +3535,18 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         }
     }
 
-    // A target of the global logger that acts at the first message holding a text.
+    // A target of the global logger while it lives that acts once, on the thread that
+    // logs, at the first message that begins with the start and holds the text.
     class ActingLogTarget
       : public ILogTarget
     {
       public:
-        ActingLogTarget(const std::string& text, const std::function<void (const std::string&)>& action)
-          : m_text(text)
+        ActingLogTarget(
+            const std::string&                              start,
+            const std::string&                              text,
+            const std::function<void (const std::string&)>& action)
+          : m_start(start)
+          , m_text(text)
           , m_action(action)
           , m_acted(false)
         {
@@ -3598,7 +3569,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             const char*                 header,
             const char*                 message) override
         {
-            if (!m_acted && std::strstr(message, m_text.c_str()) != nullptr)
+            if (!m_acted && std::strncmp(message, m_start.c_str(), m_start.size()) == 0 && std::strstr(message, m_text.c_str()) != nullptr)
             {
                 m_acted = true;
                 m_action(message);
@@ -3606,6 +3577,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         }
 
       private:
+        const std::string                               m_start;
         const std::string                               m_text;
         const std::function<void (const std::string&)>  m_action;
         bool                                            m_acted;
@@ -3634,7 +3606,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         {
             const CapturedGlobalLog log;
             const ActingLogTarget other_save(
-                "wrote mesh file",
+                "wrote mesh file", "",
                 [&](const std::string&)
                 {
                     file_test::write_file((shots / "tri.obj").string(), "the other shot's mesh");
@@ -4094,37 +4066,14 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_TRUE(list_files(target.parent_path()).empty());
     }
 
-    // Runs the action once, on the thread that logs, with the path of the file that the
-    // first message "wrote ... file <path> ..." names among the files that a save stages.
-    struct StagedWriteHook
-      : public ILogTarget
+    // The path of the file that a message "wrote ... file <path> ..." names among the files
+    // that a save stages.
+    std::string staged_write_path(const std::string& message)
     {
-        std::function<void (const std::string& path)>   m_action;
-        bool                                            m_acted = false;
-
-        void release() override
-        {
-            delete this;
-        }
-
-        void write(
-            const LogMessage::Category  category,
-            const char*                 file,
-            const std::size_t           line,
-            const char*                 header,
-            const char*                 message) override
-        {
-            const std::string text = message;
-            const std::size_t begin = text.find(" file ");
-            const std::size_t staged = text.find(".unfinished-save/files/");
-            if (m_acted || text.compare(0, 6, "wrote ") != 0 || begin == std::string::npos || staged == std::string::npos)
-                return;
-
-            // The path may hold spaces; the staged file's name holds none.
-            m_acted = true;
-            m_action(text.substr(begin + 6, text.find(' ', staged) - begin - 6));
-        }
-    };
+        // The path may hold spaces; the staged file's name holds none.
+        const std::size_t begin = message.find(" file ") + 6;
+        return message.substr(begin, message.find(' ', message.find(".unfinished-save/files/")) - begin);
+    }
 
     // While it lives, the thread reaches files as the user and the group (setfsuid and
     // setfsgid change the calling thread alone), without the privileges of root.
@@ -4239,9 +4188,12 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             std::map<std::string, std::string> folder_modes;
             bf::path outer;
 
-            StagedWriteHook hook;
-            hook.m_action = [&](const std::string& staged)
+            bool acted = false;
+            const auto plant = [&](const std::string& message)
             {
+                acted = true;
+                const std::string staged = staged_write_path(message);
+
                 // The folder of the save, and the one that holds files/ (for a packed project,
                 // that of the save of its project file, inside the first).
                 const std::string suffix = ".unfinished-save";
@@ -4275,13 +4227,14 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             {
                 const UmaskScope umask(row.m_umask);
                 const CapturedGlobalLog captured;
-                global_logger().add_target(&hook);
-                written = ProjectFileWriter::write(*fixture.m_project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment);
-                global_logger().remove_target(&hook);
+                {
+                    const ActingLogTarget hook("wrote ", ".unfinished-save/files/", plant);
+                    written = ProjectFileWriter::write(*fixture.m_project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment);
+                }
                 log = captured.text();
             }
 
-            ASSERT_TRUE(hook.m_acted);
+            ASSERT_TRUE(acted);
             EXPECT_EQ(secret_text, file_test::read_file(secret.string()));
             EXPECT_EQ("", file_test::read_tree(victim.string()));
 
