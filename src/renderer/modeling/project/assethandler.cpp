@@ -450,7 +450,8 @@ namespace
         {
             return
                 place_named_file(
-                    NamedFile{ file.m_name, file.m_user, "the copy of the project", Reader::Shader },
+                    NamedFile{
+                        file.m_name, file.m_user, "the copy of the project", file.m_image ? Reader::TextureLookup : Reader::Shading },
                     file.m_path,
                     file.m_search_path);
         }
@@ -463,7 +464,8 @@ namespace
         enum class Reader
         {
             Archive,            // the entities of an archive file, as any kind of file
-            Shader              // a shader layer: its compiled shader and the images it looks up
+            TextureLookup,      // a layer's texture lookups, as an image
+            Shading             // the shading system, as the layer's compiled shader
         };
 
         // A file named by a text that the save keeps, what names it, for messages, and what
@@ -534,9 +536,9 @@ namespace
                 // Found through a link that leads outside the project's folder. A copy into
                 // another folder names such a file of the project's own by its absolute
                 // path instead, which a name kept as it is cannot. A copy of all assets
-                // takes along what a shader reads from there, as it takes the project's own;
-                // what an archive names, which its entities read as any kind of file, it
-                // does not.
+                // takes along what a shader reads from there, its images only where they
+                // are images, as it takes the project's own; what an archive names, which
+                // its entities read as any kind of file, it does not.
                 if (!lies_in_project_folder(source))
                 {
                     if (m_mode == AssetHandler::CopyRelativeAssets)
@@ -550,6 +552,16 @@ namespace
 
                     if (named.m_reader == Reader::Archive)
                         return refuse_named_file(named, source, OutsideOfACopyOfAllAssets);
+
+                    if (named.m_reader == Reader::TextureLookup && source.is_regular() && !is_image_file(named.m_name, source.get_content_path()))
+                    {
+                        // No other file takes the place that the name keeps.
+                        m_archive_places[key] = identity;
+                        m_claims.insert(make_path_key(key));
+                        return
+                            leave_named_file(
+                                named, "not copying " + source.get_path().string(), "it is no image that a texture reads");
+                    }
                 }
 
                 if (!m_staging.may_take(key, SaveStaging::Replacing::ProjectFiles, named.m_name))
@@ -778,7 +790,7 @@ namespace
                     continue;
 
                 // The place of a file that an archive or a shader names, which its copy
-                // holds already.
+                // holds already, or which stays free.
                 if (m_archive_places.count(SaveStaging::get_place(candidate)) > 0)
                     continue;
 

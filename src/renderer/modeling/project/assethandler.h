@@ -57,7 +57,8 @@ namespace renderer
 // folder names such a file of the project's own by its absolute path, which a name kept
 // as it is cannot. A copy of all assets fails so only for what an archive names, whose
 // entities may read any kind of file; what a shader reads through such a link it takes
-// along, as it takes the project's own files from outside the folder.
+// along as it takes the project's own files from outside the folder, an image only where
+// it is one (else it is left out with a warning).
 //
 // Built for one write on the writer's thread, then discarded. It changes the project's
 // asset paths and search paths, and only when every asset was handled.
