@@ -601,4 +601,79 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderFileCopies)
             EXPECT_EQ(std::string::npos, file_test::read_tree(copy.string()).find("PRIVATE"));
         }
     }
+
+    // A Save As over an earlier project file replaces a file that a layer names only where
+    // the earlier file names it by the same name, by a layer's lookup or as an entity's
+    // file; where it reaches it by another (an absolute path, another search path), the
+    // file is the user's, and the save fails naming it, leaving it as it was.
+    TEST_CASE_F(Write_AsCopyOverAProjectFile_ReplacesAFileThatALayerNamesOnlyWhereThatFileNamesItSo, Fixture)
+    {
+        struct Row
+        {
+            const char* m_search_paths;     // of the earlier project file
+            const char* m_entity;           // what in it names target/tex/t.png: "lookup" or "texture"
+            const char* m_name;             // by which, "$" for the base folder
+            bool        m_replaced;
+        };
+
+        const Row rows[] =
+        {
+            { "", "lookup", "tex/t.png", true },
+            { "", "texture", "tex/t.png", true },
+            { "", "texture", "$/target/tex/t.png", false },
+            { "<search_path>tex</search_path>", "texture", "t.png", false },
+            { "<search_path>tex</search_path>", "lookup", "t.png", false }
+        };
+
+        const auto lookup = [](const std::string& name)
+        {
+            return
+                "<shader type=\"surface\" name=\"lookup\" layer=\"l\"><osl_code>"
+                "surface lookup() { Ci = color(texture(\"" + name + "\", u, v)) * emission(); }</osl_code></shader>";
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string label = std::string(row.m_entity) + " " + row.m_name + ": ";
+
+            bf::remove_all(m_base);
+            write("source/quad.obj", Quad);
+            write("source/p.lanterrow", project_text("", emitting_quad(0, lookup("tex/t.png"), 0.0, 0.0)));
+            write_texture("source/tex/t.png", Color3f(0.2f, 0.6f, 0.4f));
+
+            const std::string name = expanded(row.m_name);
+            write("target/quad.obj", Quad);
+            write(
+                "target/p.lanterrow",
+                project_text(
+                    row.m_search_paths,
+                    std::string(row.m_entity) == "lookup"
+                        ? emitting_quad(0, lookup(name), 0.0, 0.0)
+                        : "<texture name=\"t\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+                          "<parameter name=\"filename\" value=\"" + name + "\" /></texture>"));
+            write_texture("target/tex/t.png", Color3f(0.9f, 0.1f, 0.1f));
+            const std::string users_file = file_test::read_file((m_base / "target/tex/t.png").string());
+
+            auto_release_ptr<Project> project = read("source/p.lanterrow");
+            ASSERT_TRUE(project.get() != nullptr);
+
+            std::string log_text;
+            const bool written = write_project(*project, m_base / "target/p.lanterrow", log_text);
+
+            EXPECT_EQ(label + (row.m_replaced ? "written" : "failed"), label + (written ? "written" : "failed"));
+            EXPECT_EQ(
+                label + (row.m_replaced ? "the copy" : "the user's"),
+                label + (file_test::read_file((m_base / "target/tex/t.png").string()) == users_file ? "the user's" : "the copy"));
+            if (!row.m_replaced)
+            {
+                EXPECT_NEQ(
+                    std::string::npos,
+                    log_text.find(
+                        expanded(
+                            "error: failed to copy $/source/tex/t.png, which layer \"l\" of shader group \"/scene/assembly/g0\" "
+                            "names \"tex/t.png\", where the copy of the project would find it: $/target/tex/t.png holds another "
+                            "file, which the save does not replace.\n")));
+            }
+        }
+    }
 }
