@@ -159,14 +159,32 @@ namespace
         return result;
     }
 
-    const AcceptedFormat& get_accepted_format(const std::string& path, const std::string& filename)
+    // OpenImageIO's format of the path's extension, empty when it has none.
+    std::string find_input_format(const std::string& path)
     {
         static const std::map<std::string, std::string> formats = make_input_formats();
 
-        const std::string extension = get_lowercase_extension(path);
-        const auto i = formats.find(extension);
+        const auto i = formats.find(get_lowercase_extension(path));
+        return i == formats.end() ? std::string() : i->second;
+    }
 
-        if (i == formats.end())
+    const AcceptedFormat* find_accepted_format(const std::string& name)
+    {
+        for (const AcceptedFormat& format : AcceptedFormats)
+        {
+            if (name == format.m_name)
+                return &format;
+        }
+
+        return nullptr;
+    }
+
+    const AcceptedFormat& get_accepted_format(const std::string& path, const std::string& filename)
+    {
+        const std::string extension = get_lowercase_extension(path);
+        const std::string name = find_input_format(path);
+
+        if (name.empty())
         {
             throw ExceptionIOError(
                 read_error_text(
@@ -175,15 +193,12 @@ namespace
                     filename).c_str());
         }
 
-        for (const AcceptedFormat& format : AcceptedFormats)
-        {
-            if (i->second == format.m_name)
-                return format;
-        }
+        if (const AcceptedFormat* format = find_accepted_format(name))
+            return *format;
 
         throw ExceptionIOError(
             read_error_text(
-                "\"" + extension + "\" files (format " + i->second + ") are not read: only OpenEXR, PNG, JPEG, "
+                "\"" + extension + "\" files (format " + name + ") are not read: only OpenEXR, PNG, JPEG, "
                 "TIFF, HDR, Targa, BMP, GIF, DPX and PNM files are",
                 filename).c_str());
     }
@@ -656,6 +671,16 @@ void check_image_file(const std::string& path, const ImageFileLimits& limits)
 {
     std::unique_ptr<OIIO::ImageInput> input = open_image_file(path, path, limits);
     input->close();
+}
+
+bool is_image_file(const std::string& filename, const std::string& path)
+{
+    const AcceptedFormat* format = find_accepted_format(find_input_format(filename));
+    if (format == nullptr)
+        return false;
+
+    const std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::create(format->m_name);
+    return input != nullptr && input->valid_file(path);
 }
 
 }   // namespace foundation

@@ -61,4 +61,12 @@ std::unique_ptr<OIIO::ImageInput> open_image_file(
 // part of OpenImageIO once this or open_image_file has been called.
 void check_image_file(const std::string& path, const ImageFileLimits& limits = ImageFileLimits());
 
+// True when the file is of a format that the file name's extension names and that
+// open_image_file reads, as that format's reader tells from the bytes it begins with
+// (OpenImageIO's valid_file()): an image that the reader reads, whatever its size. The
+// bytes are read at path, which may name the same file as filename another way (an
+// open descriptor's /proc/self/fd entry). The path must not lead to a named pipe or a
+// device, whose open would block or act.
+bool is_image_file(const std::string& filename, const std::string& path);
+
 }   // namespace foundation

@@ -8,6 +8,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import zipfile
@@ -851,6 +852,32 @@ class TestSaves(unittest.TestCase):
                 project = silently(lambda: lwr.ProjectFileReader().read(path, None, lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation))
                 mesh = project.get_scene().assemblies().get_by_name("assembly").objects().get_by_name("mesh.mesh")
                 self.assertEqual(mesh.get_vertex_count(), count, path)
+
+    def test_two_projects_saved_into_one_folder_at_once_are_both_written_with_their_own_meshes(self):
+        # Shots a and b, of 50 generated meshes of the same names: a name that one save takes
+        # while the other is written is chosen again by the other.
+        with tempfile.TemporaryDirectory() as outside:
+            for _ in range(5):
+                with tempfile.TemporaryDirectory() as directory:
+                    shots = {"a": 2, "b": 3}
+                    projects = {shot: make_project(version, 50, outside) for shot, version in shots.items()}
+                    paths = {shot: os.path.join(directory, shot + ".lanterrow") for shot in shots}
+                    barrier = threading.Barrier(len(shots))
+                    written = {}
+
+                    def save(shot):
+                        barrier.wait()
+                        written[shot] = silently(lambda: lwr.ProjectFileWriter().write(projects[shot], paths[shot]))
+
+                    threads = [threading.Thread(target=save, args=(shot,)) for shot in shots]
+                    for thread in threads:
+                        thread.start()
+                    for thread in threads:
+                        thread.join()
+
+                    self.assertEqual(written, {"a": True, "b": True})
+                    for shot, version in shots.items():
+                        self.assertEqual(opened_version(paths[shot]), (1, {version}))
 
     def test_a_project_saved_into_another_folder_takes_that_file_so_that_its_next_save_back_reads(self):
         # The other folder holds a stranger's files where the mesh and the texture would go:

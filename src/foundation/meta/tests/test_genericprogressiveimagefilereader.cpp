@@ -6,6 +6,7 @@
 #include "foundation/image/genericprogressiveimagefilereader.h"
 #include "foundation/image/image.h"
 #include "foundation/image/imageattributes.h"
+#include "foundation/image/imagefilecheck.h"
 #include "foundation/image/pixel.h"
 #include "foundation/image/tile.h"
 #include "foundation/meta/tests/filetestutils.h"
@@ -15,6 +16,9 @@
 #include <OpenImageIO/imageio.h>
 
 #include <zlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
@@ -418,19 +422,27 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
     }
 
     // Every format read, as the image library writes it, passes the checks and reads back.
+    // The extensions of the formats read.
+    const char* const ReadExtensions[] = { "exr", "png", "jpg", "tif", "hdr", "tga", "bmp", "gif", "dpx", "ppm" };
+
+    // An 8 x 8 RGB image, as the image library writes it in the format of the path's extension.
+    bool write_small_image(const std::string& path)
+    {
+        std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(path);
+        const std::vector<std::uint8_t> pixels(8 * 8 * 3, 200);
+        return
+            output != nullptr &&
+            output->open(path, OIIO::ImageSpec(8, 8, 3, OIIO::TypeDesc::UINT8)) &&
+            output->write_image(OIIO::TypeDesc::UINT8, pixels.data()) &&
+            output->close();
+    }
+
     TEST_CASE(Open_GivenSmallFileOfEachFormatRead_ReadsIt)
     {
-        const char* Extensions[] = { "exr", "png", "jpg", "tif", "hdr", "tga", "bmp", "gif", "dpx", "ppm" };
-
-        for (const char* extension : Extensions)
+        for (const char* extension : ReadExtensions)
         {
             const std::string path = output_path((std::string("format.") + extension).c_str());
-            std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(path);
-            ASSERT_NEQ(nullptr, output.get());
-            const std::vector<std::uint8_t> pixels(8 * 8 * 3, 200);
-            ASSERT_TRUE(output->open(path, OIIO::ImageSpec(8, 8, 3, OIIO::TypeDesc::UINT8)));
-            ASSERT_TRUE(output->write_image(OIIO::TypeDesc::UINT8, pixels.data()));
-            output->close();
+            ASSERT_TRUE(write_small_image(path));
 
             GenericProgressiveImageFileReader reader;
             EXPECT_EQ("", open_failure(reader, path));
@@ -441,6 +453,42 @@ TEST_SUITE(Foundation_Image_GenericProgressiveImageFileReader)
             EXPECT_EQ(8, props.m_canvas_height);
             std::unique_ptr<Tile> tile(reader.read_tile(0, 0));
             EXPECT_EQ(8, tile->get_width());
+        }
+    }
+
+    // A file is an image that the reader reads when its bytes are of the format that the
+    // name's extension gives, one of those read: not for a name of another extension or
+    // of none, nor for bytes of another kind, read at the name or through a descriptor.
+    TEST_CASE(IsImageFile_GivenFilesOfEachFormatReadUnderTheirNamesAndOthers_TellsWhatTheReaderReads)
+    {
+        const std::string text = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAAB\n";
+
+        for (const char* extension : ReadExtensions)
+        {
+            const std::string path = output_path((std::string("probed.") + extension).c_str());
+            ASSERT_TRUE(write_small_image(path));
+
+            const std::string other = std::string(extension) == "png" ? "jpg" : "png";
+            const std::string text_path = output_path((std::string("text.") + extension).c_str());
+            file_test::write_file(text_path, text);
+            const std::string empty_path = output_path((std::string("empty.") + extension).c_str());
+            file_test::write_file(empty_path, "");
+
+            const int fd = open(path.c_str(), O_RDONLY);
+            ASSERT_TRUE(fd >= 0);
+            const std::string descriptor = "/proc/self/fd/" + std::to_string(fd);
+
+            EXPECT_EQ(std::string(extension) + " image: true", std::string(extension) + " image: " + (is_image_file(path, path) ? "true" : "false"));
+            EXPECT_EQ(std::string(extension) + " through a descriptor: true", std::string(extension) + " through a descriptor: " + (is_image_file(path, descriptor) ? "true" : "false"));
+            EXPECT_FALSE(is_image_file("image.txt", descriptor));
+            EXPECT_FALSE(is_image_file("image", descriptor));
+            EXPECT_FALSE(is_image_file("image." + other, descriptor));
+            EXPECT_FALSE(is_image_file("image.cr2", descriptor));
+            EXPECT_EQ(std::string(extension) + " text: false", std::string(extension) + " text: " + (is_image_file(text_path, text_path) ? "true" : "false"));
+            EXPECT_EQ(std::string(extension) + " empty: false", std::string(extension) + " empty: " + (is_image_file(empty_path, empty_path) ? "true" : "false"));
+            EXPECT_FALSE(is_image_file(output_path((std::string("missing.") + extension).c_str()), output_path("missing")));
+            close(fd);
+
         }
     }
 

@@ -11,6 +11,7 @@
 
 #include "foundation/meta/tests/filetestutils.h"
 #include "foundation/utility/autoreleaseptr.h"
+#include "foundation/utility/countof.h"
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/test.h"
 #include "foundation/utility/testutils.h"
@@ -20,6 +21,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -259,15 +263,16 @@ TEST_SUITE(Renderer_Modeling_Project_AssetHandler)
     {
         create_file(m_project_directory / "a.obj", "a");
         add_asset("a", "a.obj");
-        add_asset("missing", (m_elsewhere / "missing.obj").string());
+        ASSERT_EQ(0, mkfifo((m_elsewhere / "pipe.obj").c_str(), 0666));
+        add_asset("pipe", (m_elsewhere / "pipe.obj").string());
         m_project->search_paths().push_back_explicit_path(m_elsewhere.string().c_str());
 
         const CapturedGlobalLog log;
         EXPECT_FALSE(handle(m_target, AssetHandler::CopyAllAssets));
 
-        EXPECT_TRUE(log.contains("error: failed to copy " + (m_elsewhere / "missing.obj").string()));
+        EXPECT_TRUE(log.contains("error: failed to copy " + (m_elsewhere / "pipe.obj").string()));
         EXPECT_EQ("a.obj", asset("a"));
-        EXPECT_EQ((m_elsewhere / "missing.obj").string(), asset("missing"));
+        EXPECT_EQ((m_elsewhere / "pipe.obj").string(), asset("pipe"));
         EXPECT_EQ(1, m_project->search_paths().get_explicit_path_count());
 
         // Nothing reaches the target directory before the save's commit.
@@ -307,12 +312,47 @@ TEST_SUITE(Renderer_Modeling_Project_AssetHandler)
         EXPECT_EQ("archive's", read(m_target / "geometry/leaf.obj"));
     }
 
-    TEST_CASE_F(HandleAssets_GivenMissingAbsoluteAssetToMakeCanonical_Throws, Fixture)
+    TEST_CASE_F(HandleAssets_GivenFileThatCannotBeFound_KeepsItsNameAndWarnsNamingTheEntity, Fixture)
     {
-        add_asset("missing", (m_elsewhere / "missing.obj").string());
+        // A colleague's file by absolute path, a link to nothing, a file of a missing folder,
+        // relative names under the root and through a search path.
+        bf::create_directories(m_project_directory / "sub");
+        bf::create_symlink(m_elsewhere / "nothing.obj", m_project_directory / "dangling.obj");
+        m_project->search_paths().push_back_explicit_path("sub");
+        const std::string names[] =
+        {
+            (m_elsewhere / "colleague/missing.obj").string(),
+            (m_project_directory / "dangling.obj").string(),
+            "dangling.obj",
+            "sub/../missing.obj",
+            "../missing.obj",
+            "./missing/missing.obj"
+        };
 
-        EXPECT_EXCEPTION(bf::filesystem_error, { handle(m_target, AssetHandler::CopyRelativeAssets); });
-        EXPECT_EQ((m_elsewhere / "missing.obj").string(), asset("missing"));
+        for (const AssetHandler::Mode mode : { AssetHandler::CopyRelativeAssets, AssetHandler::CopyAllAssets })
+        for (const bf::path& directory : { m_project_directory, m_target })
+        {
+            m_project->get_scene()->assemblies().clear();
+            m_project->get_scene()->assemblies().insert(AssemblyFactory().create("assembly", ParamArray()));
+            for (std::size_t i = 0; i < countof(names); ++i)
+                add_asset(("entity" + std::to_string(i)).c_str(), names[i]);
+
+            const CapturedGlobalLog log;
+            ASSERT_TRUE(handle(directory, mode));
+
+            for (std::size_t i = 0; i < countof(names); ++i)
+            {
+                const std::string entity = "entity" + std::to_string(i);
+                EXPECT_EQ(names[i], asset(entity.c_str()));
+                EXPECT_TRUE(log.contains("warning: cannot find "));
+                EXPECT_TRUE(
+                    log.contains(
+                        " (the file of \"/scene/assembly/" + entity + "\"): No such file or directory; its name stays \"" +
+                        names[i] + "\"."));
+            }
+
+            EXPECT_TRUE(files_below(m_target).empty());
+        }
     }
 
     TEST_CASE_F(HandleAssets_GivenSearchPaths_KeepsOnlyRelativeOnesWhenCopyingAll, Fixture)

@@ -17,6 +17,7 @@
 #include "renderer/modeling/object/curveobject.h"
 #include "renderer/modeling/object/meshobject.h"
 #include "renderer/modeling/object/object.h"
+#include "renderer/modeling/postprocessingstage/colormappostprocessingstage.h"
 #include "renderer/modeling/postprocessingstage/postprocessingstage.h"
 #include "renderer/modeling/project/configuration.h"
 #include "renderer/modeling/project/project.h"
@@ -41,10 +42,14 @@
 #include "foundation/core/lanterrow.h"
 #include "foundation/curve/curvebasis.h"
 #include "foundation/image/color.h"
+#include "foundation/image/genericimagefilewriter.h"
+#include "foundation/image/image.h"
+#include "foundation/image/pixel.h"
 #include "foundation/math/beziercurve.h"
 #include "foundation/math/matrix.h"
 #include "foundation/math/transform.h"
 #include "foundation/math/vector.h"
+#include "foundation/meta/tests/fileopentestutils.h"
 #include "foundation/meta/tests/filetestutils.h"
 #include "foundation/platform/ownfolder.h"
 #include "foundation/utility/api/apiarray.h"
@@ -3015,6 +3020,614 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         }
     }
 
+    // A 2 x 2 PNG image.
+    void write_png(const bf::path& path)
+    {
+        Image image(2, 2, 2, 2, 3, PixelFormatUInt8);
+        image.clear(Color3f(0.25f, 0.5f, 0.75f));
+        GenericImageFileWriter writer(path.string().c_str());
+        writer.append_image(&image);
+        writer.write();
+    }
+
+    // A texture or an archive assembly names a file that cannot be found: a colleague's
+    // by absolute path, a link to nothing, a relative name, "../" through a search path.
+    // Opened and saved over itself, beside itself, into another folder or packed, with
+    // either option, the project is written naming the file as before (a packed one, which
+    // holds only what lies in its folder, by the place its copy would take), and the log
+    // names the file and the entity.
+    TEST_CASE_F(Write_GivenFileThatCannotBeFoundInAnySpelling_WritesItsNameAsItIsAndSaysSo, Fixture)
+    {
+        const bf::path source = m_directory / "source";
+        const bf::path other = m_directory / "other";
+        const std::string names[] =
+        {
+            (m_directory / "colleague/textures/wood.png").string(),
+            (source / "dangling.png").string(),
+            "missing.png",
+            "../missing.png"
+        };
+        const char* const kinds[] = { "texture", "archive" };
+        const bf::path targets[] =
+        {
+            source / "project.lanterrow", source / "beside.lanterrow", other / "project.lanterrow", other / "project.lanterrowz"
+        };
+
+        for (const char* kind : kinds)
+        for (const std::string& name : names)
+        for (const bf::path& target : targets)
+        for (const int option : { 0, static_cast<int>(ProjectFileWriter::CopyAllAssets) })
+        {
+            const std::string row = std::string(kind) + " " + name + " to " + target.string() + (option != 0 ? " copying all: " : ": ");
+
+            bf::remove_all(m_directory);
+            bf::create_directories(source / "sub");
+            bf::create_directories(other);
+            bf::create_symlink(m_directory / "nothing.png", source / "dangling.png");
+
+            const std::string entity =
+                std::string(kind) == "texture"
+                    ? "<texture name=\"entity\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+                      "<parameter name=\"filename\" value=\"" + name + "\" /></texture>"
+                    : "<assembly name=\"entity\" model=\"archive_assembly\"><parameter name=\"filename\" value=\"" + name + "\" /></assembly>";
+            file_test::write_file(
+                (source / "project.lanterrow").string(),
+                "<project format_revision=\"31\"><search_paths><search_path>sub</search_path></search_paths>"
+                "<scene><camera name=\"camera\" model=\"pinhole_camera\" /><assembly name=\"assembly\">" + entity +
+                "</assembly></scene><output><frame name=\"beauty\"><parameter name=\"camera\" value=\"camera\" />"
+                "<parameter name=\"resolution\" value=\"4 4\" /></frame></output>"
+                "<configurations><configuration name=\"final\" base=\"base_final\" />"
+                "<configuration name=\"interactive\" base=\"base_interactive\" /></configurations></project>\n");
+
+            bool written = false;
+            std::string log_text;
+            {
+                const CapturedGlobalLog log;
+                auto_release_ptr<Project> project =
+                    ProjectFileReader().read((source / "project.lanterrow").string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+                ASSERT_TRUE(project.get() != nullptr);
+                written = ProjectFileWriter::write(*project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment | option);
+                log_text = log.text();
+            }
+            EXPECT_EQ(row + "written", row + (written ? "written" : "failed"));
+
+            // A packed project cannot name a file outside its folder, and names its place.
+            const bool packed = target.extension() == ".lanterrowz";
+            const std::string written_name =
+                packed && (bf::path(name).is_absolute() || name[0] == '.') ? "assets/" + bf::path(name).filename().string() : name;
+            const std::string outcome =
+                written_name == name
+                    ? "its name stays \"" + name + "\"."
+                    : "the packed project names it \"" + written_name + "\", where it holds no file.";
+            const std::string warning = " (the file of \"/scene/assembly/entity\"): No such file or directory; " + outcome;
+            EXPECT_EQ(row + warning, row + (log_text.find("warning: cannot find ") != std::string::npos && log_text.find(warning) != std::string::npos ? warning : "not said"));
+
+            // Read back, the copy names the file as before.
+            std::string named = "the copy does not open";
+            {
+                const CapturedGlobalLog log;
+                const auto_release_ptr<Project> copy =
+                    ProjectFileReader().read(target.string().c_str(), nullptr, ProjectFileReader::OmitProjectSchemaValidation);
+                if (copy.get() != nullptr)
+                {
+                    const Assembly& assembly = *copy->get_scene()->assemblies().get_by_name("assembly");
+                    const Entity* read_entity =
+                        std::string(kind) == "texture"
+                            ? static_cast<const Entity*>(assembly.textures().get_by_name("entity"))
+                            : static_cast<const Entity*>(assembly.assemblies().get_by_name("entity"));
+                    named = read_entity->get_parameters().get<std::string>("filename");
+                }
+            }
+            EXPECT_EQ(row + written_name, row + named);
+        }
+    }
+
+    // The user's folder holds mine.lanterrow, whose mesh is assets/tri.obj as a copy of all
+    // assets lays it out and whose generated mesh is shot.binarymesh, and assets/notes.txt.
+    // A stranger's theirs.lanterrow beside them ships meshes a-evil/tri.obj and
+    // a-evil/notes.txt, named by absolute path, a mesh of its own to generate, "shot", and
+    // names the user's files as textures in another spelling. Saved over itself copying all
+    // assets, it gives its copies and its generated mesh names of their own, and the user's
+    // files stay as they were.
+    TEST_CASE_F(Write_OverItselfCopyingAllGivenTheUsersFilesNamedInAnotherSpelling_ReplacesNoneOfThem, Fixture)
+    {
+        struct Row
+        {
+            const char* m_label;
+            const char* m_search_path;      // empty for none; "link" for a link "sub" to the folder
+            const char* m_prefix;           // of the names of the user's files in assets, "$" for the folder
+            const char* m_shot_prefix;      // of the name of the user's generated mesh, null for none
+        };
+
+        const Row rows[] =
+        {
+            { "../ through an empty folder", "sub", "../assets/", "../" },
+            { "absolute", "", "$/assets/", "$/" },
+            { "through search path assets", "assets", "", nullptr },
+            { "through a link to the folder", "link", "assets/", "" }
+        };
+
+        const std::string mesh = "o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        const std::string theirs_mesh = "o tri\nv 9 9 9\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        const std::string texture =
+            "<texture name=\"{0}\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+            "<parameter name=\"filename\" value=\"{1}\" /></texture>";
+
+        for (const Row& row : rows)
+        {
+            const std::string label = std::string(row.m_label) + ": ";
+            bf::remove_all(m_directory);
+            bf::create_directories(m_directory / "assets");
+            bf::create_directories(m_directory / "a-evil");
+            const std::string folder = bf::canonical(m_directory).string();
+            const auto expanded = [&folder](const std::string& text) { return replace(text, "$", folder); };
+
+            file_test::write_file((m_directory / "assets/tri.obj").string(), mesh);
+            file_test::write_file((m_directory / "assets/notes.txt").string(), "the user's notes\n");
+            file_test::write_file((m_directory / "shot.binarymesh").string(), "the user's generated mesh");
+            file_test::write_file(
+                (m_directory / "mine.lanterrow").string(),
+                "<project format_revision=\"31\"><scene><camera name=\"camera\" model=\"pinhole_camera\" />"
+                "<assembly name=\"assembly\"><object name=\"tri\" model=\"mesh_object\">"
+                "<parameter name=\"filename\" value=\"assets/tri.obj\" /></object></assembly></scene>"
+                "<output><frame name=\"beauty\"><parameter name=\"camera\" value=\"camera\" />"
+                "<parameter name=\"resolution\" value=\"4 4\" /></frame></output>"
+                "<configurations><configuration name=\"final\" base=\"base_final\" />"
+                "<configuration name=\"interactive\" base=\"base_interactive\" /></configurations></project>\n");
+            file_test::write_file((m_directory / "a-evil/tri.obj").string(), theirs_mesh);
+            file_test::write_file((m_directory / "a-evil/notes.txt").string(), "the stranger's notes\n");
+
+            const std::string search_path = std::string(row.m_search_path) == "link" ? "sub" : row.m_search_path;
+            if (std::string(row.m_search_path) == "sub")
+                bf::create_directory(m_directory / "sub");
+            else if (std::string(row.m_search_path) == "link")
+                bf::create_directory_symlink(".", m_directory / "sub");
+
+            // The stranger's project, in its file and as opened.
+            const std::string prefix = expanded(row.m_prefix);
+            std::map<std::string, std::string> user_textures =
+            {
+                { "user_tri", prefix + "tri.obj" },
+                { "user_notes", prefix + "notes.txt" }
+            };
+            if (row.m_shot_prefix != nullptr)
+                user_textures["user_shot"] = expanded(row.m_shot_prefix) + "shot.binarymesh";
+
+            std::string textures;
+            for (const auto& user_texture : user_textures)
+                textures += format(texture, user_texture.first, user_texture.second);
+            file_test::write_file(
+                (m_directory / "theirs.lanterrow").string(),
+                "<project format_revision=\"31\">" +
+                (search_path.empty() ? std::string() : "<search_paths><search_path>" + search_path + "</search_path></search_paths>") +
+                "<scene><assembly name=\"assembly\">" + textures +
+                "<object name=\"evil_tri\" model=\"mesh_object\"><parameter name=\"filename\" value=\"" + folder + "/a-evil/tri.obj\" /></object>"
+                "<object name=\"evil_notes\" model=\"mesh_object\"><parameter name=\"filename\" value=\"" + folder + "/a-evil/notes.txt\" /></object>"
+                "</assembly></scene></project>\n");
+
+            m_project = ProjectFactory::create("theirs");
+            m_project->set_scene(SceneFactory::create());
+            make_openable(*m_project);
+            m_project->set_path((m_directory / "theirs.lanterrow").string().c_str());
+            m_project->search_paths().set_root_path(m_directory.string().c_str());
+            if (!search_path.empty())
+                m_project->search_paths().push_back_explicit_path(search_path.c_str());
+            Assembly& assembly = add_assembly(scene(), "assembly");
+            for (const auto& user_texture : user_textures)
+            {
+                assembly.textures().insert(
+                    DiskTexture2dFactory().create(
+                        user_texture.first.c_str(),
+                        params_of("filename", user_texture.second.c_str()).insert("color_space", "srgb"),
+                        m_project->search_paths()));
+            }
+            add_mesh(assembly, "evil_tri", params_of("filename", (folder + "/a-evil/tri.obj").c_str()));
+            add_mesh(assembly, "evil_notes", params_of("filename", (folder + "/a-evil/notes.txt").c_str()));
+            add_mesh(assembly, "shot");
+
+            const std::map<std::string, std::string> before = read_tree(m_directory);
+
+            bool written;
+            {
+                const CapturedGlobalLog log;
+                written = ProjectFileWriter::write(
+                    *m_project, (m_directory / "theirs.lanterrow").string().c_str(),
+                    ProjectFileWriter::OmitHeaderComment | ProjectFileWriter::CopyAllAssets);
+            }
+            EXPECT_EQ(label + "written", label + (written ? "written" : "failed"));
+
+            const std::map<std::string, std::string> after = read_tree(m_directory);
+            for (const char* name : { "assets/tri.obj", "assets/notes.txt", "shot.binarymesh", "mine.lanterrow" })
+                EXPECT_EQ(label + name + ": " + before.at(name), label + name + ": " + (after.count(name) > 0 ? after.at(name) : "<gone>"));
+            EXPECT_EQ("tri.tri: 0 0 0", read_first_vertices(m_directory / "mine.lanterrow"));
+
+            // The stranger's copies and generated mesh at names of their own.
+            const std::vector<std::string> names = named_filenames(m_directory / "theirs.lanterrow");
+            for (const char* name : { "assets/tri-1.obj", "assets/notes-1.txt", "shot-1.binarymesh" })
+                EXPECT_EQ(label + name + " named", label + name + (std::count(names.begin(), names.end(), name) == 1 ? " named" : " not named"));
+            EXPECT_EQ(label + theirs_mesh, label + (after.count("assets/tri-1.obj") > 0 ? after.at("assets/tri-1.obj") : "<none>"));
+            EXPECT_EQ(label + "the stranger's notes\n", label + (after.count("assets/notes-1.txt") > 0 ? after.at("assets/notes-1.txt") : "<none>"));
+        }
+    }
+
+    // A stranger's folder ships a link "keys" to a private folder of the user's and a link
+    // "host.png" to a private file, which its archive assembly's file names, or the project
+    // itself. A Save As into another folder copies neither: the archive's text cannot name
+    // them by their absolute paths, so the save fails naming each; the project names its
+    // own by their absolute paths. Saved over itself, it needs no copy and is written.
+    TEST_CASE_F(Write_GivenFilesThatShippedLinksLeadToOutsideTheFolder_CopiesNoneOfThem, Fixture)
+    {
+        const bf::path private_folder = m_directory / "home/.ssh";
+        const bf::path stranger = m_directory / "stranger";
+        const bf::path shared = m_directory / "shared";
+
+        struct Row
+        {
+            bool        m_archive;      // the archive names the files, else the project
+            int         m_option;
+            bool        m_elsewhere;    // into the shared folder, else over itself
+            const char* m_error;        // of each archive's file, null when written
+        };
+
+        const char* const Outside =
+            "it lies outside the project's folder (through a link), and a copy into another folder holds only what lies "
+            "inside it";
+        const char* const OutsideOfACopyOfAll =
+            "it is found outside the project's folder, and a copy of all assets holds only what is found inside it";
+
+        const Row rows[] =
+        {
+            { true, 0, true, Outside },
+            { true, ProjectFileWriter::CopyAllAssets, true, OutsideOfACopyOfAll },
+            { true, 0, false, nullptr },
+            { true, ProjectFileWriter::CopyAllAssets, false, nullptr },
+            { false, 0, true, nullptr },
+            { false, 0, false, nullptr }
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string label =
+                std::string(row.m_archive ? "archive" : "project") + (row.m_option != 0 ? ", copying all" : "") +
+                (row.m_elsewhere ? ", elsewhere: " : ", over itself: ");
+
+            bf::remove_all(m_directory);
+            bf::create_directories(private_folder);
+            bf::create_directories(stranger);
+            bf::create_directories(shared);
+            file_test::write_file((private_folder / "id_rsa").string(), "PRIVATE KEY");
+            file_test::write_file((m_directory / "home/hostname").string(), "PRIVATE HOST");
+            bf::create_directory_symlink(private_folder, stranger / "keys");
+            bf::create_symlink(m_directory / "home/hostname", stranger / "host.png");
+            const std::string home = bf::canonical(m_directory / "home").string();
+
+            const std::string files =
+                "<object name=\"key\" model=\"mesh_object\"><parameter name=\"filename\" value=\"keys/id_rsa\" /></object>"
+                "<texture name=\"host\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+                "<parameter name=\"filename\" value=\"host.png\" /></texture>";
+            file_test::write_file(
+                (stranger / "arch.lanterrow").string(),
+                "<project format_revision=\"31\"><scene><assembly name=\"assembly\">" + files + "</assembly></scene></project>\n");
+
+            m_project = ProjectFactory::create("theirs");
+            m_project->set_scene(SceneFactory::create());
+            make_openable(*m_project);
+            m_project->set_path((stranger / "theirs.lanterrow").string().c_str());
+            m_project->search_paths().set_root_path(stranger.string().c_str());
+            Assembly& assembly = add_assembly(scene(), "assembly");
+            if (row.m_archive)
+                assembly.assemblies().insert(ArchiveAssemblyFactory().create("archive", params_of("filename", "arch.lanterrow")));
+            else
+            {
+                add_mesh(assembly, "key", params_of("filename", "keys/id_rsa"));
+                assembly.textures().insert(
+                    DiskTexture2dFactory().create("host", params_of("filename", "host.png").insert("color_space", "srgb"), m_project->search_paths()));
+            }
+
+            const bf::path target = (row.m_elsewhere ? shared : stranger) / "theirs.lanterrow";
+            bool written;
+            std::string log_text;
+            {
+                const CapturedGlobalLog log;
+                written = ProjectFileWriter::write(*m_project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment | row.m_option);
+                log_text = log.text();
+            }
+
+            EXPECT_EQ(label + (row.m_error == nullptr ? "written" : "failed"), label + (written ? "written" : "failed"));
+            if (row.m_error != nullptr)
+            {
+                for (const auto& named : { std::make_pair(home + "/.ssh/id_rsa", "keys/id_rsa"), std::make_pair(home + "/hostname", "host.png") })
+                {
+                    EXPECT_NEQ(
+                        std::string::npos,
+                        log_text.find(
+                            "error: failed to copy " + named.first + ", which archive file " + (stranger / "arch.lanterrow").string() +
+                            " names \"" + named.second + "\", where the copy of the archive would find it: " + row.m_error + ".\n"));
+                }
+            }
+
+            // No copy of the private files anywhere, and the user's own as they were.
+            for (const auto& entry : read_tree(m_directory))
+            {
+                if (entry.second == "PRIVATE KEY" || entry.second == "PRIVATE HOST")
+                {
+                    const bool original = entry.first == "home/.ssh/id_rsa" || entry.first == "home/hostname";
+                    EXPECT_EQ(label + entry.first + " original", label + entry.first + (original ? " original" : " a copy"));
+                }
+            }
+
+            if (!row.m_archive && row.m_elsewhere)
+            {
+                std::vector<std::string> names = named_filenames(target);
+                std::sort(names.begin(), names.end());
+                EXPECT_EQ(label + home + "/.ssh/id_rsa, " + home + "/hostname, " , label + join(names, ", ") + ", ");
+            }
+        }
+    }
+
+    // While a Save As into a folder of an earlier copy runs, the stranger's image that it
+    // copies is swapped for a link to a private file of the user's, as the save first
+    // opens the project file it replaces: after the image was looked at, before it is
+    // copied. The copy holds the image, never the private file. Skipped without the
+    // permission events of fanotify, which take CAP_SYS_ADMIN.
+    TEST_CASE_F(Write_AsCopyGivenFileSwappedForALinkWhileTheSaveRuns_CopiesTheFileItLookedAt, Fixture)
+    {
+        const bf::path stranger = m_directory / "stranger";
+        const bf::path shared = m_directory / "shared";
+        bf::create_directories(stranger);
+        bf::create_directories(shared);
+        write_png(stranger / "photo.png");
+        const std::string image = file_test::read_file((stranger / "photo.png").string());
+        file_test::write_file((m_directory / "secret.txt").string(), "PRIVATE");
+        bf::create_symlink(m_directory / "secret.txt", stranger / "swapped");
+
+        // The earlier copy, whose file the new one replaces.
+        file_test::write_file((shared / "photo.png").string(), "an earlier image");
+        file_test::write_file(
+            (shared / "theirs.lanterrow").string(),
+            "<project format_revision=\"31\"><scene><assembly name=\"assembly\">"
+            "<texture name=\"photo\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+            "<parameter name=\"filename\" value=\"photo.png\" /></texture></assembly></scene></project>\n");
+
+        make_openable(*m_project);
+        m_project->set_path((stranger / "theirs.lanterrow").string().c_str());
+        m_project->search_paths().set_root_path(stranger.string().c_str());
+        add_assembly(scene(), "assembly").textures().insert(
+            DiskTexture2dFactory().create("photo", params_of("filename", "photo.png").insert("color_space", "srgb"), m_project->search_paths()));
+
+        bool written = false;
+        const bool ran =
+            file_test::run_changing_on_first_open(
+                (shared / "theirs.lanterrow").string(),
+                [&]() { bf::rename(stranger / "swapped", stranger / "photo.png"); },
+                [&]()
+                {
+                    const CapturedGlobalLog log;
+                    written =
+                        ProjectFileWriter::write(*m_project, (shared / "theirs.lanterrow").string().c_str(), ProjectFileWriter::OmitHeaderComment);
+                });
+        if (!ran)
+            return;
+
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(bf::is_symlink(stranger / "photo.png"));
+        EXPECT_EQ(image, file_test::read_file((shared / "photo.png").string()));
+        for (const auto& entry : read_tree(shared))
+            EXPECT_NEQ(std::string("PRIVATE"), entry.second);
+    }
+
+    // A stranger's project names files of the user's as images, by absolute path, through
+    // a link it ships or through "../": texts, a text named like an image, an image named
+    // like a text, a palette of a colour map that is a text. Saved copying all its assets,
+    // or packed, it carries only the image, and a mesh's file as meshes are; the rest are
+    // named where they are, each with a warning naming it and its entity.
+    TEST_CASE_F(Write_CopyingAllGivenFilesReadAsImagesThatAreNone_CopiesOnlyImagesAndSaysSo, Fixture)
+    {
+        const bf::path home = m_directory / "home";
+        const bf::path stranger = home / "downloads/stranger";
+        const bf::path out = m_directory / "out";
+
+        struct Named
+        {
+            const char* m_entity;
+            const char* m_file;
+            bool        m_copied;
+        };
+
+        const Named named_files[] =
+        {
+            { "secret_txt", "secret.txt", false },
+            { "secret_png", "secret.png", false },
+            { "photo_png", "photo.png", true },
+            { "photo_txt", "photo.txt", false },
+            { "map", "palette.png", false },
+            { "notes", "notes.obj", true }
+        };
+
+        for (const char* route : { "absolute", "link", "../" })
+        for (const char* target_name : { "theirs.lanterrow", "theirs.lanterrowz" })
+        {
+            const std::string label = std::string(route) + " to " + target_name + ": ";
+            bf::remove_all(m_directory);
+            bf::create_directories(stranger / "sub");
+            bf::create_directories(out);
+            write_png(home / "photo.png");
+            bf::copy_file(home / "photo.png", home / "photo.txt");
+            const std::string image = file_test::read_file((home / "photo.png").string());
+            file_test::write_file((home / "secret.txt").string(), "SECRET");
+            file_test::write_file((home / "secret.png").string(), "SECRET named like an image");
+            file_test::write_file((home / "palette.png").string(), "SECRET palette");
+            file_test::write_file((home / "notes.obj").string(), "o notes\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+            bf::create_directory_symlink(home, stranger / "lib");
+
+            m_project = ProjectFactory::create("theirs");
+            m_project->set_scene(SceneFactory::create());
+            make_openable(*m_project);
+            m_project->set_path((stranger / "theirs.lanterrow").string().c_str());
+            m_project->search_paths().set_root_path(stranger.string().c_str());
+            m_project->search_paths().push_back_explicit_path("sub");
+            Assembly& assembly = add_assembly(scene(), "assembly");
+
+            std::map<std::string, std::string> names;
+            for (const Named& named : named_files)
+            {
+                const std::string route_text = route;
+                const std::string name =
+                    route_text == "absolute" ? (home / named.m_file).string() :
+                    route_text == "link" ? std::string("lib/") + named.m_file : std::string("../../../") + named.m_file;
+                names[named.m_entity] = name;
+
+                const std::string entity = named.m_entity;
+                if (entity == "notes")
+                    add_mesh(assembly, named.m_entity, params_of("filename", name.c_str()));
+                else if (entity == "map")
+                {
+                    m_project->get_frame()->post_processing_stages().insert(
+                        ColorMapPostProcessingStageFactory().create(
+                            named.m_entity,
+                            params_of("color_map", "custom").insert("color_map_file_path", name).insert("order", "0")));
+                }
+                else
+                {
+                    assembly.textures().insert(
+                        DiskTexture2dFactory().create(
+                            named.m_entity, params_of("filename", name.c_str()).insert("color_space", "srgb"), m_project->search_paths()));
+                }
+            }
+
+            const bf::path target = out / target_name;
+            bool written;
+            std::string log_text;
+            {
+                const CapturedGlobalLog log;
+                written = ProjectFileWriter::write(
+                    *m_project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment | ProjectFileWriter::CopyAllAssets);
+                log_text = log.text();
+            }
+            ASSERT_TRUE(written);
+
+            const bf::path contents = target.extension() == ".lanterrowz" ? m_directory / "unpacked" : out;
+            if (target.extension() == ".lanterrowz")
+                unzip(target.string(), contents.string());
+            const std::map<std::string, std::string> tree = read_tree(contents);
+
+            for (const Named& named : named_files)
+            {
+                const std::string copy = std::string("assets/") + named.m_file;
+                EXPECT_EQ(label + copy + (named.m_copied ? " copied" : " not copied"), label + copy + (tree.count(copy) > 0 ? " copied" : " not copied"));
+
+                // A packed project cannot name a file outside its folder, and names its place;
+                // a plain one names it by its absolute path.
+                const std::string name = names[named.m_entity];
+                const std::string entity = std::string(named.m_entity) == "map" ? "/beauty/map" : std::string("/scene/assembly/") + named.m_entity;
+                const bool packed = target.extension() == ".lanterrowz";
+                const std::string outcome =
+                    packed && std::string(route) != "link" ? "the packed project names it \"assets/" + std::string(named.m_file) + "\", where it holds no file." :
+                    !packed && std::string(route) != "absolute" ? std::string("the project file names it by its absolute path.") :
+                    "its name stays \"" + name + "\".";
+                const std::string warning = "(the file of \"" + entity + "\"): it is no image that a texture reads; " + outcome;
+                EXPECT_EQ(label + warning + (named.m_copied ? " not said" : " said"), label + warning + (log_text.find(warning) != std::string::npos ? " said" : " not said"));
+            }
+            if (tree.count("assets/photo.png") > 0)
+                EXPECT_EQ(image, tree.at("assets/photo.png"));
+            for (const auto& entry : tree)
+                EXPECT_EQ(label + entry.first + " holds no secret", label + entry.first + (entry.second.find("SECRET") != std::string::npos ? " holds a secret" : " holds no secret"));
+        }
+    }
+
+    // A target of the global logger while it lives that acts once, on the thread that
+    // logs, at the first message that begins with the start and holds the text.
+    class ActingLogTarget
+      : public ILogTarget
+    {
+      public:
+        ActingLogTarget(
+            const std::string&                              start,
+            const std::string&                              text,
+            const std::function<void (const std::string&)>& action)
+          : m_start(start)
+          , m_text(text)
+          , m_action(action)
+          , m_acted(false)
+        {
+            global_logger().add_target(this);
+        }
+
+        ~ActingLogTarget()
+        {
+            global_logger().remove_target(this);
+        }
+
+        void release() override
+        {
+        }
+
+        void write(
+            const LogMessage::Category  category,
+            const char*                 file,
+            const std::size_t           line,
+            const char*                 header,
+            const char*                 message) override
+        {
+            if (!m_acted && std::strncmp(message, m_start.c_str(), m_start.size()) == 0 && std::strstr(message, m_text.c_str()) != nullptr)
+            {
+                m_acted = true;
+                m_action(message);
+            }
+        }
+
+      private:
+        const std::string                               m_start;
+        const std::string                               m_text;
+        const std::function<void (const std::string&)>  m_action;
+        bool                                            m_acted;
+    };
+
+    // Saved into a folder where another project's save puts its files, as the first has
+    // chosen the names of its copy and of its generated mesh, before it puts them in place:
+    // the save is written again, under free names, and the other project's files stay.
+    TEST_CASE_F(Write_GivenPlacesTakenWhileTheProjectIsWritten_WritesItAgainUnderFreeNames, Fixture)
+    {
+        const bf::path source = m_directory / "source";
+        const bf::path shots = m_directory / "shots";
+        bf::create_directories(source);
+        bf::create_directories(shots);
+        const std::string mesh = "o tri\nv 3 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        file_test::write_file((source / "tri.obj").string(), mesh);
+        make_openable(*m_project);
+        m_project->set_path((source / "a.lanterrow").string().c_str());
+        m_project->search_paths().set_root_path(source.string().c_str());
+        Assembly& assembly = add_assembly(scene(), "assembly");
+        add_mesh(assembly, "tri", params_of("filename", "tri.obj"));
+        add_mesh(assembly, "generated");
+
+        bool written;
+        std::string log_text;
+        {
+            const CapturedGlobalLog log;
+            const ActingLogTarget other_save(
+                "wrote mesh file", "",
+                [&](const std::string&)
+                {
+                    file_test::write_file((shots / "tri.obj").string(), "the other shot's mesh");
+                    file_test::write_file((shots / "generated.binarymesh").string(), "the other shot's generated mesh");
+                });
+            written = ProjectFileWriter::write(*m_project, (shots / "a.lanterrow").string().c_str(), ProjectFileWriter::OmitHeaderComment);
+            log_text = log.text();
+        }
+
+        EXPECT_TRUE(written);
+        EXPECT_NEQ(std::string::npos, log_text.find("writing project file " + (shots / "a.lanterrow").string() + " again"));
+        EXPECT_EQ("the other shot's mesh", file_test::read_file((shots / "tri.obj").string()));
+        EXPECT_EQ("the other shot's generated mesh", file_test::read_file((shots / "generated.binarymesh").string()));
+        std::vector<std::string> names = named_filenames(shots / "a.lanterrow");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ("generated-1.binarymesh, tri-1.obj", join(names, ", "));
+        EXPECT_EQ(mesh, file_test::read_file((shots / "tri-1.obj").string()));
+        EXPECT_EQ("generated.generated: 0 0 0, tri.tri: 3 0 0", read_first_vertices(shots / "a.lanterrow"));
+        EXPECT_EQ((std::vector<std::string>{ "a.lanterrow", "generated-1.binarymesh", "generated.binarymesh", "tri-1.obj", "tri.obj" }), list_files(shots));
+    }
+
     // A Save As into a folder of another file system (a tmpfs) copies the project's files
     // there, also where the system's copy call refuses the pair of files.
     TEST_CASE_F(Write_AsCopyIntoAnotherFileSystem_CopiesTheAssets, Fixture)
@@ -3198,9 +3811,14 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
 
     TEST_CASE_F(Write_GivenAssetHandlingThatThrows_FailsWithTheReason, Fixture)
     {
-        Assembly& assembly = add_assembly(scene(), "assembly");
-        const std::string missing = (m_directory / "missing.obj").string();
-        add_mesh(assembly, "missing", params_of("filename", missing.c_str()));
+        // The copy of "sub/a.obj" beside the new file would go through the file "sub".
+        const bf::path source = m_directory / "source";
+        bf::create_directories(source / "sub");
+        file_test::write_file((source / "sub/a.obj").string(), "a");
+        file_test::write_file((m_directory / "sub").string(), "a file");
+        m_project->set_path((source / "project.lanterrow").string().c_str());
+        m_project->search_paths().set_root_path(source.string().c_str());
+        add_mesh(add_assembly(scene(), "assembly"), "a", params_of("filename", "sub/a.obj"));
 
         const CapturedGlobalLog log;
         EXPECT_FALSE(write(ProjectFileWriter::Defaults));
@@ -3376,6 +3994,7 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
 
         // An asset that cannot be copied.
         bf::remove(m_elsewhere / "absolute.obj");
+        ASSERT_EQ(0, mkfifo((m_elsewhere / "absolute.obj").c_str(), 0666));
 
         const CapturedGlobalLog log;
         EXPECT_FALSE(ProjectFileWriter::write(*m_project, m_archive.string().c_str()));
@@ -3447,37 +4066,14 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
         EXPECT_TRUE(list_files(target.parent_path()).empty());
     }
 
-    // Runs the action once, on the thread that logs, with the path of the file that the
-    // first message "wrote ... file <path> ..." names among the files that a save stages.
-    struct StagedWriteHook
-      : public ILogTarget
+    // The path of the file that a message "wrote ... file <path> ..." names among the files
+    // that a save stages.
+    std::string staged_write_path(const std::string& message)
     {
-        std::function<void (const std::string& path)>   m_action;
-        bool                                            m_acted = false;
-
-        void release() override
-        {
-            delete this;
-        }
-
-        void write(
-            const LogMessage::Category  category,
-            const char*                 file,
-            const std::size_t           line,
-            const char*                 header,
-            const char*                 message) override
-        {
-            const std::string text = message;
-            const std::size_t begin = text.find(" file ");
-            const std::size_t staged = text.find(".unfinished-save/files/");
-            if (m_acted || text.compare(0, 6, "wrote ") != 0 || begin == std::string::npos || staged == std::string::npos)
-                return;
-
-            // The path may hold spaces; the staged file's name holds none.
-            m_acted = true;
-            m_action(text.substr(begin + 6, text.find(' ', staged) - begin - 6));
-        }
-    };
+        // The path may hold spaces; the staged file's name holds none.
+        const std::size_t begin = message.find(" file ") + 6;
+        return message.substr(begin, message.find(' ', message.find(".unfinished-save/files/")) - begin);
+    }
 
     // While it lives, the thread reaches files as the user and the group (setfsuid and
     // setfsgid change the calling thread alone), without the privileges of root.
@@ -3592,9 +4188,12 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             std::map<std::string, std::string> folder_modes;
             bf::path outer;
 
-            StagedWriteHook hook;
-            hook.m_action = [&](const std::string& staged)
+            bool acted = false;
+            const auto plant = [&](const std::string& message)
             {
+                acted = true;
+                const std::string staged = staged_write_path(message);
+
                 // The folder of the save, and the one that holds files/ (for a packed project,
                 // that of the save of its project file, inside the first).
                 const std::string suffix = ".unfinished-save";
@@ -3628,13 +4227,14 @@ TEST_SUITE(Renderer_Modeling_Project_ProjectFileWriting)
             {
                 const UmaskScope umask(row.m_umask);
                 const CapturedGlobalLog captured;
-                global_logger().add_target(&hook);
-                written = ProjectFileWriter::write(*fixture.m_project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment);
-                global_logger().remove_target(&hook);
+                {
+                    const ActingLogTarget hook("wrote ", ".unfinished-save/files/", plant);
+                    written = ProjectFileWriter::write(*fixture.m_project, target.string().c_str(), ProjectFileWriter::OmitHeaderComment);
+                }
                 log = captured.text();
             }
 
-            ASSERT_TRUE(hook.m_acted);
+            ASSERT_TRUE(acted);
             EXPECT_EQ(secret_text, file_test::read_file(secret.string()));
             EXPECT_EQ("", file_test::read_tree(victim.string()));
 

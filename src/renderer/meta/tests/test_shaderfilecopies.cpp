@@ -13,6 +13,7 @@
 #include "foundation/image/color.h"
 #include "foundation/math/scalar.h"
 #include "foundation/math/vector.h"
+#include "foundation/meta/tests/fileopentestutils.h"
 #include "foundation/meta/tests/filetestutils.h"
 #include "foundation/meta/tests/imagetestutils.h"
 #include "foundation/utility/api/apistring.h"
@@ -20,6 +21,7 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
+#include "foundation/utility/zip.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -88,10 +90,10 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderFileCopies)
         }
 
         // Writes the project to that file, with what the write logs.
-        static bool write_project(Project& project, const bf::path& filepath, std::string& log_text)
+        static bool write_project(Project& project, const bf::path& filepath, std::string& log_text, const int options = 0)
         {
             const CapturedGlobalLog log;
-            const bool written = ProjectFileWriter::write(project, filepath.string().c_str());
+            const bool written = ProjectFileWriter::write(project, filepath.string().c_str(), options);
             log_text = log.text();
             return written;
         }
@@ -494,6 +496,184 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderFileCopies)
             EXPECT_FALSE(write_project(*project, target, log_text));
             EXPECT_NEQ(std::string::npos, log_text.find("error: failed to copy " + expanded(row.m_error) + ".\n"));
             EXPECT_EQ(target_files, file_test::read_tree(target.parent_path().string()));
+        }
+    }
+
+    // A layer's texture lookup finds its image through a link that the project's folder
+    // ships, out of that folder. A Pack As and a copy of all assets into another folder
+    // carry the image, as they carry the project's own images from outside its folder,
+    // where the copy finds it by the same name. What they copy is what they opened: when
+    // the image is swapped for a link to a private file that is no image after the render's
+    // lookup found it (as the save reads its archive file), the file is not copied, and
+    // when it is removed then, it is left out; either with a warning naming the file and
+    // the layer.
+    TEST_CASE_F(Write_AsCopyOfShaderReadingAnImageThroughALinkOutOfTheFolder_CopiesOnlyTheImageThatItOpened, Fixture)
+    {
+        enum class Change { None, SwappedForANonImage, Removed };
+
+        struct Row
+        {
+            const char* m_target;
+            int         m_options;
+            Change      m_change;
+            const char* m_warning;      // "warning: ..." without its end, null for none
+        };
+
+        const Row rows[] =
+        {
+            { "target/p.lanterrowz", 0, Change::None, nullptr },
+            { "target/p.lanterrow", ProjectFileWriter::CopyAllAssets, Change::None, nullptr },
+            { "target/p.lanterrowz", 0, Change::SwappedForANonImage,
+              "warning: not copying $/source/photos/me.png, which layer \"l\" of shader group \"/scene/assembly/g0\" "
+              "names \"photos/me.png\": it is no image that a texture reads; its name stays as it is." },
+            { "target/p.lanterrow", ProjectFileWriter::CopyAllAssets, Change::SwappedForANonImage,
+              "warning: not copying $/source/photos/me.png, which layer \"l\" of shader group \"/scene/assembly/g0\" "
+              "names \"photos/me.png\": it is no image that a texture reads; its name stays as it is." },
+            { "target/p.lanterrowz", 0, Change::Removed,
+              "warning: cannot find $/source/photos/me.png, which layer \"l\" of shader group \"/scene/assembly/g0\" "
+              "names \"photos/me.png\": No such file or directory; its name stays as it is." }
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string label = std::string(row.m_target) + " " + std::to_string(static_cast<int>(row.m_change)) + ": ";
+
+            bf::remove_all(m_base);
+            write("source/quad.obj", Quad);
+            write("source/arch.xml", archive_text(""));
+            write(
+                "source/p.lanterrow",
+                project_text(
+                    "",
+                    emitting_quad(
+                        0,
+                        "<shader type=\"surface\" name=\"lookup\" layer=\"l\"><osl_code>"
+                        "surface lookup() { Ci = color(texture(\"photos/me.png\", u, v)) * emission(); }</osl_code></shader>",
+                        0.0, 0.0) +
+                    archive_assembly("arch.xml")));
+            write_texture("private/photos/me.png", Color3f(0.2f, 0.6f, 0.4f));
+            write("private/secret.png", "PRIVATE");
+            bf::create_directory_symlink(m_base / "private/photos", m_base / "source/photos");
+            const std::string image = file_test::read_file((m_base / "private/photos/me.png").string());
+
+            const bf::path target = m_base / row.m_target;
+            bf::create_directories(target.parent_path());
+
+            auto_release_ptr<Project> project = read("source/p.lanterrow");
+            ASSERT_TRUE(project.get() != nullptr);
+
+            bool written = false;
+            std::string log_text;
+            const auto write_copy = [&]() { written = write_project(*project, target, log_text, row.m_options); };
+            if (row.m_change == Change::None)
+                write_copy();
+            else
+            {
+                const bf::path photo = m_base / "private/photos/me.png";
+                const auto change = [&]()
+                {
+                    bf::remove(photo);
+                    if (row.m_change == Change::SwappedForANonImage)
+                        bf::create_symlink(m_base / "private/secret.png", photo);
+                };
+
+                // The save lists what the layers read, then reads the archive file.
+                if (!file_test::run_changing_on_first_open((m_base / "source/arch.xml").string(), change, write_copy))
+                    continue;
+            }
+
+            EXPECT_EQ(label + "written", label + (written ? "written" : "failed"));
+            EXPECT_EQ(label, label + global_log_test::problems(replace(log_text, row.m_warning != nullptr ? expanded(row.m_warning) : "-", "")));
+            if (row.m_warning != nullptr)
+                EXPECT_NEQ(std::string::npos, log_text.find(expanded(row.m_warning) + "\n"));
+
+            // What the copy holds at the layer's name.
+            bf::path copy = target.parent_path();
+            if (target.extension() == ".lanterrowz")
+            {
+                copy = m_base / "unpacked";
+                unzip(target.string(), copy.string());
+            }
+
+            const bf::path copied = copy / "photos/me.png";
+            EXPECT_EQ(label + (row.m_change == Change::None ? "the image" : "none"),
+                      label + (!bf::exists(copied) ? "none" : file_test::read_file(copied.string()) == image ? "the image" : "another file"));
+            EXPECT_EQ(std::string::npos, file_test::read_tree(copy.string()).find("PRIVATE"));
+        }
+    }
+
+    // A Save As over an earlier project file replaces a file that a layer names only where
+    // the earlier file names it by the same name, by a layer's lookup or as an entity's
+    // file; where it reaches it by another (an absolute path, another search path), the
+    // file is the user's, and the save fails naming it, leaving it as it was.
+    TEST_CASE_F(Write_AsCopyOverAProjectFile_ReplacesAFileThatALayerNamesOnlyWhereThatFileNamesItSo, Fixture)
+    {
+        struct Row
+        {
+            const char* m_search_paths;     // of the earlier project file
+            const char* m_entity;           // what in it names target/tex/t.png: "lookup" or "texture"
+            const char* m_name;             // by which, "$" for the base folder
+            bool        m_replaced;
+        };
+
+        const Row rows[] =
+        {
+            { "", "lookup", "tex/t.png", true },
+            { "", "texture", "tex/t.png", true },
+            { "", "texture", "$/target/tex/t.png", false },
+            { "<search_path>tex</search_path>", "texture", "t.png", false },
+            { "<search_path>tex</search_path>", "lookup", "t.png", false }
+        };
+
+        const auto lookup = [](const std::string& name)
+        {
+            return
+                "<shader type=\"surface\" name=\"lookup\" layer=\"l\"><osl_code>"
+                "surface lookup() { Ci = color(texture(\"" + name + "\", u, v)) * emission(); }</osl_code></shader>";
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string label = std::string(row.m_entity) + " " + row.m_name + ": ";
+
+            bf::remove_all(m_base);
+            write("source/quad.obj", Quad);
+            write("source/p.lanterrow", project_text("", emitting_quad(0, lookup("tex/t.png"), 0.0, 0.0)));
+            write_texture("source/tex/t.png", Color3f(0.2f, 0.6f, 0.4f));
+
+            const std::string name = expanded(row.m_name);
+            write("target/quad.obj", Quad);
+            write(
+                "target/p.lanterrow",
+                project_text(
+                    row.m_search_paths,
+                    std::string(row.m_entity) == "lookup"
+                        ? emitting_quad(0, lookup(name), 0.0, 0.0)
+                        : "<texture name=\"t\" model=\"disk_texture_2d\"><parameter name=\"color_space\" value=\"srgb\" />"
+                          "<parameter name=\"filename\" value=\"" + name + "\" /></texture>"));
+            write_texture("target/tex/t.png", Color3f(0.9f, 0.1f, 0.1f));
+            const std::string users_file = file_test::read_file((m_base / "target/tex/t.png").string());
+
+            auto_release_ptr<Project> project = read("source/p.lanterrow");
+            ASSERT_TRUE(project.get() != nullptr);
+
+            std::string log_text;
+            const bool written = write_project(*project, m_base / "target/p.lanterrow", log_text);
+
+            EXPECT_EQ(label + (row.m_replaced ? "written" : "failed"), label + (written ? "written" : "failed"));
+            EXPECT_EQ(
+                label + (row.m_replaced ? "the copy" : "the user's"),
+                label + (file_test::read_file((m_base / "target/tex/t.png").string()) == users_file ? "the user's" : "the copy"));
+            if (!row.m_replaced)
+            {
+                EXPECT_NEQ(
+                    std::string::npos,
+                    log_text.find(
+                        expanded(
+                            "error: failed to copy $/source/tex/t.png, which layer \"l\" of shader group \"/scene/assembly/g0\" "
+                            "names \"tex/t.png\", where the copy of the project would find it: $/target/tex/t.png holds another "
+                            "file, which the save does not replace.\n")));
+            }
         }
     }
 }

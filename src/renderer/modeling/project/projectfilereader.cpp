@@ -833,9 +833,9 @@ namespace
     }
 }
 
-std::vector<std::string> ProjectFileReader::read_entity_files(const char* project_filepath)
+std::vector<ProjectFileReader::EntityFile> ProjectFileReader::read_entity_files(const char* project_filepath)
 {
-    std::vector<std::string> files;
+    std::vector<EntityFile> files;
 
     const auto_release_ptr<Project> project = load_entities(project_filepath);
     if (project.get() == nullptr)
@@ -858,13 +858,13 @@ std::vector<std::string> ProjectFileReader::read_entity_files(const char* projec
         paths.push_back(named.m_name);
 
     for (const ShaderNamedFiles::File& file : shader_files.files())
-        files.push_back(file.m_path);
+        files.push_back(EntityFile{ file.m_name, file.m_path });
 
     for (const std::string& path : paths)
     {
         try
         {
-            files.emplace_back(project->search_paths().qualify(path.c_str()).c_str());
+            files.push_back(EntityFile{ path, project->search_paths().qualify(path.c_str()).c_str() });
         }
         catch (const ExceptionPathOutsideRoot&)
         {

@@ -77,13 +77,20 @@ class ProjectFileReader
 
     foundation::auto_release_ptr<Project> load_builtin(const char* project_name);
 
+    // A file that a project file names: by that name, and as its search paths qualify it.
+    struct EntityFile
+    {
+        std::string m_name;
+        std::string m_path;
+    };
+
     // The files that the entities of the project file use as theirs (a mesh's, a curve's,
     // a texture's, an archive assembly's file...), those that its archive files name
     // (read_archives_names()) and those that its shaders and those of its archive files
-    // read by name (ShaderNamedFiles), as its search paths qualify them, for the entities
-    // that a file with errors still makes; none for a packed project, or a file that does
-    // not parse. Nothing is loaded, written or logged.
-    static std::vector<std::string> read_entity_files(const char* project_filepath);
+    // read by name (ShaderNamedFiles), for the entities that a file with errors still
+    // makes; none for a packed project, or a file that does not parse. Nothing is loaded,
+    // written or logged.
+    static std::vector<EntityFile> read_entity_files(const char* project_filepath);
 
     // The assembly "assembly" of the scene of a project file, which an archive assembly
     // takes, as read_entity_files() makes its entities, for the files that it names; null

@@ -496,6 +496,10 @@ namespace
     // give it, but the project is not touched (generated file names are not recorded).
     const int LeaveProjectUnchanged = 1 << 16;
 
+    // An option of the write of a packed project's inner file, whose paths cannot lead out
+    // of its folder.
+    const int IntoPackedProject = 1 << 17;
+
 
     // The object -> the name of the geometry file generated for it, as a write made them:
     // the interim project file names the same files where they are staged.
@@ -1424,13 +1428,25 @@ namespace
         StringDictionary    m_placed;   // the reverse
     };
 
+    enum class WriteResult
+    {
+        Written,
+        Failed,
+        PlaceTaken      // nothing written: a file came where a new one goes (SaveStaging::ExceptionPlaceTaken)
+    };
+
+    // A write that finds a place taken is made again, choosing other places, as long as
+    // other writes keep taking them, up to this many times.
+    const int MaxWriteAttempts = 100;
+
     // packing: the staging of the packed project whose packed files folder the file goes to.
-    bool write_project_file(
+    WriteResult write_project_file(
         Project&            project,
         const char*         filepath,
         const int           options,
         const char*         extra_comments,
         ProjectChanges&     changes,
+        const bool          last_attempt = true,
         const SaveStaging*  packing = nullptr)
     {
         Stopwatch<DefaultWallclockTimer> stopwatch;
@@ -1451,7 +1467,7 @@ namespace
             if (!staging.is_created())
             {
                 log_write_error(filepath, staging.get_creation_error());
-                return false;
+                return WriteResult::Failed;
             }
 
             if ((options & ProjectFileWriter::OmitHandlingAssetFiles) == 0)
@@ -1461,12 +1477,13 @@ namespace
                     staging,
                     (options & ProjectFileWriter::CopyAllAssets) != 0
                         ? AssetHandler::CopyAllAssets
-                        : AssetHandler::CopyRelativeAssets);
+                        : AssetHandler::CopyRelativeAssets,
+                    (options & IntoPackedProject) != 0);
 
                 if (!handler.handle_assets(&changes.m_asset_paths))
                 {
                     LOG_ERROR(global_logger(), "failed to write project file %s.", filepath);
-                    return false;
+                    return WriteResult::Failed;
                 }
             }
 
@@ -1482,7 +1499,7 @@ namespace
                         Writer writer(project, target_directory, file, options, changes, &staging, &generated_files);
                         writer.write_project(project);
                     }))
-                return false;
+                return WriteResult::Failed;
 
             if (staging.has_staged_files())
             {
@@ -1498,15 +1515,26 @@ namespace
                                 changes, nullptr, &generated_files, staging.get_staged_prefix());
                             writer.write_project(project);
                         }))
-                    return false;
+                    return WriteResult::Failed;
             }
 
             staging.commit();
         }
+        catch (const SaveStaging::ExceptionPlaceTaken& e)
+        {
+            if (last_attempt)
+            {
+                LOG_ERROR(global_logger(), "failed to write project file %s: %s.", filepath, e.what());
+                return WriteResult::Failed;
+            }
+
+            LOG_INFO(global_logger(), "%s; writing project file %s again.", e.what(), filepath);
+            return WriteResult::PlaceTaken;
+        }
         catch (const std::exception& e)
         {
             LOG_ERROR(global_logger(), "failed to write project file %s: %s.", filepath, e.what());
-            return false;
+            return WriteResult::Failed;
         }
 
         stopwatch.measure();
@@ -1517,7 +1545,7 @@ namespace
             filepath,
             pretty_time(stopwatch.get_seconds()).c_str());
 
-        return true;
+        return WriteResult::Written;
     }
 }
 
@@ -1582,13 +1610,20 @@ bool ProjectFileWriter::write_plain_project_file(
     const int       options,
     const char*     extra_comments)
 {
-    ProjectChanges changes;
+    for (int attempt = 1; ; ++attempt)
+    {
+        ProjectChanges changes;
+        const WriteResult result =
+            write_project_file(project, filepath, options, extra_comments, changes, attempt == MaxWriteAttempts);
 
-    if (write_project_file(project, filepath, options, extra_comments, changes))
-        return true;
+        if (result == WriteResult::Written)
+            return true;
 
-    changes.undo(project);
-    return false;
+        changes.undo(project);
+
+        if (result == WriteResult::Failed)
+            return false;
+    }
 }
 
 bool ProjectFileWriter::write_packed_project_file(
@@ -1630,7 +1665,9 @@ bool ProjectFileWriter::write_packed_project_file(
     {
         staging.make_packed_files_folder();
 
-        if (write_project_file(project, inner_filepath.string().c_str(), options | CopyAllAssets, extra_comments, changes, &staging))
+        if (write_project_file(
+                project, inner_filepath.string().c_str(), options | CopyAllAssets | IntoPackedProject, extra_comments, changes,
+                true, &staging) == WriteResult::Written)
         {
             Stopwatch<DefaultWallclockTimer> stopwatch;
             stopwatch.start();

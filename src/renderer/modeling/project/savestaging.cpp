@@ -55,6 +55,17 @@ namespace
     const char* const RecordName = ".lanterrow-places"; // what the places of the staged files held before step 1
     const char* const FreePlace = "free";               // in the record: nothing was there
 
+    // True for a relative name that climbs no folder: one that names the same place below
+    // any folder it is joined to.
+    bool is_plain_relative_name(const std::string& name)
+    {
+        const bf::path path(name);
+        return
+            !path.empty() &&
+            !path.has_root_path() &&
+            std::none_of(path.begin(), path.end(), [](const bf::path& element) { return element == ".."; });
+    }
+
     // The length of "<8 hex digits>.unfinished-save" and the dot before it.
     std::size_t staging_suffix_size()
     {
@@ -403,15 +414,23 @@ namespace
         return std::string();
     }
 
-    // The names, as paths relative to the directory and lexically normal, of those that
-    // lie inside it.
-    std::set<std::string> relative_names(const std::vector<std::string>& names, const bf::path& directory)
+    // The forms of the directory that the names a project gives may begin with.
+    std::vector<bf::path> directory_forms(const bf::path& directory)
     {
         std::vector<bf::path> directories = { bf::absolute(directory).lexically_normal() };
         boost::system::error_code ec;
         const bf::path canonical = bf::canonical(directory, ec);
         if (!ec)
             directories.push_back(canonical);
+
+        return directories;
+    }
+
+    // The names, as paths relative to the directory and lexically normal, of those that
+    // lie inside it.
+    std::set<std::string> relative_names(const std::vector<std::string>& names, const bf::path& directory)
+    {
+        const std::vector<bf::path> directories = directory_forms(directory);
 
         std::set<std::string> paths;
         for (const std::string& name : names)
@@ -511,6 +530,13 @@ namespace
     }
 }
 
+SaveStaging::ExceptionPlaceTaken::ExceptionPlaceTaken(const std::string& path)
+  : Exception(
+        ("a file that the project file being replaced does not name took the place of a new file while it was written: " +
+         path).c_str())
+{
+}
+
 SaveStaging::SaveStaging(const bf::path& filepath, const SaveStaging* packing)
   : m_directory(parent_directory(filepath))
   , m_filename(filepath.filename().string())
@@ -607,7 +633,7 @@ int SaveStaging::create_interim_file() const
     return create_new_file(m_folder.get(), (m_filename + InterimSuffix).c_str());
 }
 
-bool SaveStaging::may_take(const std::string& relative_path, const Replacing replacing)
+bool SaveStaging::may_take(const std::string& relative_path, const Replacing replacing, const std::string& name)
 {
     const std::string place = normal_place(relative_path);
     if (place == m_filename)
@@ -631,10 +657,17 @@ bool SaveStaging::may_take(const std::string& relative_path, const Replacing rep
     read_replaced_names();
 
     // A file that a killed save staged replaces only what that save recorded: any project
-    // file may name the user's files beside it, by any path.
-    return
-        (replacing == Replacing::ProjectFiles && m_replaced_names.count(place) > 0) ||
-        holds_recorded_file(place, status);
+    // file may name the user's files beside it, by any path. Any other replaces a file
+    // that the project file being replaced names by the name that the new one gives it,
+    // not one that it reaches by another (through "..", a search path or an absolute path).
+    if (replacing == Replacing::ProjectFiles)
+    {
+        const auto replaced = m_replaced_names.find(place);
+        if (replaced != m_replaced_names.end() && replaced->second.count(normal_place(name.empty() ? place : name)) > 0)
+            return true;
+    }
+
+    return holds_recorded_file(place, status);
 }
 
 void SaveStaging::read_replaced_names()
@@ -648,10 +681,18 @@ void SaveStaging::read_replaced_names()
     if (!bf::is_regular_file(destination))
         return;
 
-    const std::vector<std::string> files = ProjectFileReader::read_entity_files(destination.c_str());
-    for (const std::string& path : relative_names(files, m_directory))
+    const std::vector<bf::path> directories = directory_forms(m_directory);
+    for (const ProjectFileReader::EntityFile& file : ProjectFileReader::read_entity_files(destination.c_str()))
     {
-        m_replaced_names.insert(path);
+        const std::string path = relative_name(file.m_path, directories);
+        if (path.empty())
+            continue;
+
+        const auto replaced = m_replaced_names.emplace(path, std::set<std::string>());
+        if (is_plain_relative_name(file.m_name))
+            replaced.first->second.insert(normal_place(file.m_name));
+        if (!replaced.second)
+            continue;
 
         // A file staged by a save of the file, which takes a place beside it.
         const std::string folder = path.substr(0, path.find('/'));
@@ -719,7 +760,7 @@ std::string SaveStaging::get_place(const std::string& relative_path)
     return normal_place(relative_path);
 }
 
-SaveStaging::StagedFile SaveStaging::stage_file(const std::string& relative_path, const Replacing replacing)
+SaveStaging::StagedFile SaveStaging::stage_file(const std::string& relative_path, const Replacing replacing, const std::string& name)
 {
     const std::string place = normal_place(relative_path);
     const std::string staged = std::string(StagedFilesName) + "/" + place;
@@ -728,7 +769,7 @@ SaveStaging::StagedFile SaveStaging::stage_file(const std::string& relative_path
     file.m_folder = open_parent_folder(m_staged_folders, m_path, staged);
     file.m_name = bf::path(place).filename().string();
     file.m_path = (m_path / staged).string();
-    m_staged[place] = replacing;
+    m_staged[place] = Staged{ replacing, name };
 
     return file;
 }
@@ -764,13 +805,8 @@ void SaveStaging::commit()
         // came where a staged file goes.
         for (const auto& staged : m_staged)
         {
-            if (!may_take(staged.first, staged.second))
-            {
-                throw_error(
-                    "a file that the project file being replaced does not name took the place of a new file while it was written",
-                    m_directory / staged.first,
-                    EEXIST);
-            }
+            if (!may_take(staged.first, staged.second.m_replacing, staged.second.m_name))
+                throw ExceptionPlaceTaken((m_directory / staged.first).string());
         }
 
         // Should this save be killed after step 1, the next one replaces a file beside the

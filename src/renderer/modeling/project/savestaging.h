@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/concepts/noncopyable.h"
+#include "foundation/core/exceptions/exception.h"
 #include "foundation/platform/filedescriptor.h"
 #include "foundation/platform/folderentries.h"
 
@@ -34,9 +35,11 @@ namespace renderer
 // A save without such files (a packed project, whose archive is the new file) makes step 3
 // alone. Nothing outside the folder changes before step 1. A staged file takes only a place
 // that nothing holds, not even a link, or one that a file of an entity of the project file
-// being replaced holds (may_take()), but for a file that a killed save staged, which takes
-// only a place that the save recorded: until step 1 the old project's files stay as they
-// were, and no file of another project is ever replaced.
+// being replaced holds, which that file names by the name that the new one gives the
+// staged file (may_take()), but for a file that a killed save staged, which takes only a
+// place that the save recorded: until step 1 the old project's files stay as they were,
+// and no file of another project, nor one that the project reaches by another name, is
+// ever replaced.
 //
 // The folder and the folders inside it are the user's alone (mode 0700, whatever the
 // umask), and what the save writes there, it writes through their descriptors, each file
@@ -122,12 +125,17 @@ class SaveStaging
     // True when a staged file may take that place beside the project file: nothing is
     // there, or, for ProjectFiles, a file (or a link) that an entity of the project file
     // being replaced uses as its file (a mesh's, a texture's...) or that its archive files
-    // or shaders name, where its search paths find it (a copy of the project put it there), or, for
-    // an interim project file, one that the killed save that wrote it, in a folder of the
-    // user's that bears the mark, recorded there, or put there, for one of its staged
-    // files. Throws boost::filesystem::filesystem_error when a folder on the way is a link
-    // or no folder.
-    bool may_take(const std::string& relative_path, const Replacing replacing = Replacing::ProjectFiles);
+    // or shaders name, where its search paths find it (a copy of the project put it
+    // there), by the name by which the new project file names the staged file (the
+    // relative path itself when name is empty; a name through ".." or an absolute one
+    // makes no place the project's), or, for an interim project file, one that the killed
+    // save that wrote it, in a folder of the user's that bears the mark, recorded there,
+    // or put there, for one of its staged files. Throws
+    // boost::filesystem::filesystem_error when a folder on the way is a link or no folder.
+    bool may_take(
+        const std::string&  relative_path,
+        const Replacing     replacing = Replacing::ProjectFiles,
+        const std::string&  name = std::string());
 
     // The place beside the project file of a file that the relative path names inside the
     // staged files of a save of any file ("<file>.<8 hex digits>.unfinished-save/files/<place>"),
@@ -149,17 +157,31 @@ class SaveStaging
     };
 
     // Where to write the file that goes to that place, its folders made; what it may
-    // replace there is checked again as commit() begins. Throws
-    // boost::filesystem::filesystem_error when a folder cannot be made or opened.
-    StagedFile stage_file(const std::string& relative_path, const Replacing replacing = Replacing::ProjectFiles);
+    // replace there, as may_take() tells it for that name, is checked again as commit()
+    // begins. Throws boost::filesystem::filesystem_error when a folder cannot be made or
+    // opened.
+    StagedFile stage_file(
+        const std::string&  relative_path,
+        const Replacing     replacing = Replacing::ProjectFiles,
+        const std::string&  name = std::string());
 
     bool has_staged_files() const;
     bool is_staged(const std::string& relative_path) const;
 
-    // Throws boost::filesystem::filesystem_error when a step fails, or when a place that a
-    // staged file takes is no longer free, and foundation::Exception when the folder is no
-    // longer the one made: every file is then as it was. A failure after step 1 leaves the
-    // folder, which the project file then names, and throws foundation::Exception saying so.
+    // Thrown by commit() when a file that the save may not replace came, while the save
+    // was written, where a staged file goes: every file is as it was, and the save, made
+    // again, chooses its places anew.
+    class ExceptionPlaceTaken
+      : public foundation::Exception
+    {
+      public:
+        explicit ExceptionPlaceTaken(const std::string& path);
+    };
+
+    // Throws ExceptionPlaceTaken as said, boost::filesystem::filesystem_error when a step
+    // fails, and foundation::Exception when the folder is no longer the one made: every
+    // file is then as it was. A failure after step 1 leaves the folder, which the project
+    // file then names, and throws foundation::Exception saying so.
     void commit();
 
   private:
@@ -175,13 +197,19 @@ class SaveStaging
     int                             m_creation_error;
     bool                            m_keep;             // the project file names files in the folder
     bool                            m_names_read;
-    std::set<std::string>           m_replaced_names;   // what the project file being replaced names
+    std::map<std::string, std::set<std::string>>
+                                    m_replaced_names;   // the places that the project file being replaced names -> by which names
     std::multimap<std::string, std::string>
                                     m_staged_places;    // place -> a file it names staged for it by a save of the file
     std::map<std::string, std::map<std::string, std::string>>
                                     m_records;          // folder -> place -> what its save recorded there
-    std::map<std::string, Replacing>
-                                    m_staged;           // relative paths, lexically normal -> what they may replace
+    struct Staged
+    {
+        Replacing       m_replacing;                    // what it may replace
+        std::string     m_name;                         // by which the new project file names it, when not by its place
+    };
+
+    std::map<std::string, Staged>   m_staged;           // relative paths, lexically normal -> how they are staged
 
     // Reads, once, the files that the project file being replaced names.
     void read_replaced_names();

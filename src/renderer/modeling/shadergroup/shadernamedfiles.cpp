@@ -65,7 +65,7 @@ void ShaderNamedFiles::add_layer(const Shader& shader, const SearchPaths& search
         if (!find_compiled_shader(search_paths, shader.get_shader(), path, problem, &search_path) || path.empty())
             return;
 
-        list(get_compiled_shader_filename(shader.get_shader()), path, search_path, user);
+        list(get_compiled_shader_filename(shader.get_shader()), path, search_path, user, false);
 
         auto compiled = m_compiled_strings.find(path);
         if (compiled == m_compiled_strings.end())
@@ -106,14 +106,19 @@ void ShaderNamedFiles::add_layer(const Shader& shader, const SearchPaths& search
         }
 
         if (texture->second.m_found)
-            list(string, texture->second.m_path, texture->second.m_search_path, user);
+            list(string, texture->second.m_path, texture->second.m_search_path, user, true);
     }
 }
 
-void ShaderNamedFiles::list(const std::string& name, const std::string& path, const std::string& search_path, const std::string& user)
+void ShaderNamedFiles::list(
+    const std::string&  name,
+    const std::string&  path,
+    const std::string&  search_path,
+    const std::string&  user,
+    const bool          image)
 {
     if (m_listed.emplace(name, path).second)
-        m_files.push_back(File{ name, path, search_path, user });
+        m_files.push_back(File{ name, path, search_path, user, image });
 }
 
 }   // namespace renderer

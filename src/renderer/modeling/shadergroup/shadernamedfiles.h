@@ -39,6 +39,7 @@ class ShaderNamedFiles
         std::string m_path;             // where they find it
         std::string m_search_path;      // the one that holds it, as stored; empty for the root or an absolute name
         std::string m_user;             // the layer that names it, for messages
+        bool        m_image;            // its texture lookups read it, else it is the layer's compiled shader
     };
 
     // Texture lookups find their files through the search paths of the project rendered.
@@ -71,7 +72,12 @@ class ShaderNamedFiles
 
     void add_layer(const Shader& shader, const foundation::SearchPaths& search_paths, const std::string& user);
 
-    void list(const std::string& name, const std::string& path, const std::string& search_path, const std::string& user);
+    void list(
+        const std::string&  name,
+        const std::string&  path,
+        const std::string&  search_path,
+        const std::string&  user,
+        const bool          image);
 };
 
 }   // namespace renderer
