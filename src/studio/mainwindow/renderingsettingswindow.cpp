@@ -1284,7 +1284,7 @@ bool RenderingSettingsWindow::save_current_configuration()
         return true;
 
     // A script's write reads the configurations; the edits stay in the window meanwhile.
-    if (refuse_while_written(*m_project_manager.get_project()))
+    if (refuse_while_written(*m_project_manager.get_project(), RenderingManager::ChangesKeptInWindow))
         return false;
 
     for (const RenderSettingsPanel* panel : m_panels)

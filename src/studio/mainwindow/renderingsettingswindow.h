@@ -26,7 +26,8 @@ namespace studio {
 // configurations and a column of settings panels for the one shown. OK saves the panels
 // into that configuration when a value differs from what was loaded; switching
 // configurations with unsaved edits asks whether to save them. While a script writes the
-// project, saving is refused with a message and the window keeps the edits.
+// project, saving is refused with a message that says that the edits, which the window
+// keeps, were not applied.
 //
 // Lives from its first opening until the main window goes; closing it only hides it.
 // It keeps a configuration's name, never a pointer, and looks the configuration up at

@@ -1,8 +1,6 @@
 #include "attributeeditor.h"
 
 #include "studio/mainwindow/project/customentityui.h"
-#include "studio/mainwindow/project/ientityvalueprovider.h"
-#include "studio/mainwindow/project/itembase.h"
 #include "studio/utility/miscellaneous.h"
 
 #include <QLayout>
@@ -19,7 +17,6 @@ AttributeEditor::AttributeEditor(
     const renderer::Project&    project,
     renderer::ParamArray&       settings)
   : m_parent(parent)
-  , m_value_provider(nullptr)
   , m_project(project)
   , m_settings(settings)
 {
@@ -38,14 +35,11 @@ void AttributeEditor::edit(
     QObject*                                        receiver,
     const char*                                     slot)
 {
-    m_value_provider = dynamic_cast<IEntityValueProvider*>(receiver);
-
     if (!custom_ui)
         custom_ui = create_custom_entity_ui(m_project, m_settings, values);
 
-    // Deleted later: the edit may come from the previous form's own signal.
     if (m_entity_editor)
-        m_entity_editor.release()->deleteLater();
+        release_entity_editor();
 
     m_entity_editor.reset(
         new EntityEditor(
@@ -59,32 +53,26 @@ void AttributeEditor::edit(
 
     QObject::connect(m_entity_editor.get(), SIGNAL(signal_applied(foundation::Dictionary)), receiver, slot);
 
-    QObject::disconnect(m_refusal_connection);
-    if (const ItemBase* item = qobject_cast<const ItemBase*>(receiver))
-        m_refusal_connection = QObject::connect(item, &ItemBase::signal_edit_refused, m_entity_editor.get(), [this]() { refresh(); });
+    m_entity_editor->follow_refusals(receiver);
 }
 
 void AttributeEditor::clear()
 {
-    QObject::disconnect(m_refusal_connection);
-
     if (QLayout* layout = m_parent->layout())
     {
         clear_layout(layout);
         delete layout;
 
-        // Deleted later: the selection may change from within the form's own signal.
+        // The selection may change from within the form's own signal.
         if (m_entity_editor)
-            m_entity_editor.release()->deleteLater();
-
-        m_value_provider = nullptr;
+            release_entity_editor();
     }
 }
 
-void AttributeEditor::refresh() const
+void AttributeEditor::release_entity_editor()
 {
-    if (m_entity_editor && m_value_provider != nullptr)
-        m_entity_editor->rebuild_form(m_value_provider->get_values());
+    m_entity_editor->follow_refusals(nullptr);
+    m_entity_editor.release()->deleteLater();
 }
 
 EntityEditor* AttributeEditor::get_entity_editor() const

@@ -4,14 +4,11 @@
 
 #include "foundation/utility/dictionary.h"
 
-#include <QMetaObject>
-
 #include <memory>
 
 class QObject;
 class QWidget;
 namespace lanterrow { namespace studio { class CustomEntityUI; } }
-namespace lanterrow { namespace studio { class IEntityValueProvider; } }
 namespace renderer { class ParamArray; }
 namespace renderer { class Project; }
 
@@ -21,8 +18,8 @@ namespace studio {
 //
 // Hosts the form of the item selected in the project explorer on the attribute editor
 // dock's contents; every committed change goes to the receiver's slot at once, and a
-// change that the item refuses puts the form back to the entity's values. Holds at most
-// one form. GUI thread only.
+// change that the item refuses puts the form back to the entity's values (see
+// EntityEditor::follow_refusals()). Holds at most one form. GUI thread only.
 //
 
 class AttributeEditor
@@ -47,18 +44,17 @@ class AttributeEditor
 
     void clear();
 
-    // Rebuilds the form in place from the value provider's current values.
-    void refresh() const;
-
     EntityEditor* get_entity_editor() const;
 
   private:
     QWidget*                        m_parent;
-    IEntityValueProvider*           m_value_provider;
     const renderer::Project&        m_project;
     renderer::ParamArray&           m_settings;
     std::unique_ptr<EntityEditor>   m_entity_editor;
-    QMetaObject::Connection         m_refusal_connection;   // from the item of the form
+
+    // Deleted later: the change may come from the form's own signal. Meanwhile it follows
+    // no refusal, which would rebuild it on the parent.
+    void release_entity_editor();
 };
 
 }   // namespace studio

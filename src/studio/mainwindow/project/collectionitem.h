@@ -138,11 +138,16 @@ class CollectionItem
         return menu;
     }
 
+    // A creation refused at once leaves its form open with what was typed (see
+    // EntityEditor::follow_refusals()).
     void slot_create_accepted(foundation::Dictionary values) override
     {
-        run_or_schedule(
+        run_or_schedule_edit(
             this->m_editor_context,
-            make_item_call_action(static_cast<CollectionItemType*>(this), &CollectionItemType::do_create, values));
+            static_cast<CollectionItemType*>(this),
+            &CollectionItemType::do_create,
+            values,
+            RenderingManager::ChangesKeptInWindow);
     }
 
     // Inserts a new entity into the parent and its item into the tree; throws what
@@ -154,9 +159,9 @@ class CollectionItem
         m_parent_item->add_item(entity);
     }
 
-    void do_create(const foundation::Dictionary& values)
+    bool do_create(const foundation::Dictionary& values)
     {
-        this->catch_entity_creation_errors(this, &CollectionItemType::create, values, EntityTraits<Entity>::get_display_name());
+        return this->catch_entity_creation_errors(this, &CollectionItemType::create, values, EntityTraits<Entity>::get_display_name());
     }
 
   protected:

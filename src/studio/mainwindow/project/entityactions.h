@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace lanterrow { namespace studio { class ItemBase; } }
+
 namespace lanterrow {
 namespace studio {
 
@@ -27,7 +29,19 @@ namespace studio {
 //
 
 // False when the rendering manager refused the action (see schedule_or_execute()).
-bool run_or_schedule(EntityEditorContext& editor_context, std::unique_ptr<RenderingManager::IScheduledAction> action);
+bool run_or_schedule(
+    EntityEditorContext&                                editor_context,
+    std::unique_ptr<RenderingManager::IScheduledAction> action,
+    const RenderingManager::RefusedChanges              refused_changes = RenderingManager::ChangesNotKept);
+
+// The same for an action that makes a change that a form of the item asked for (an edit of
+// its entity, a creation in its collection): when it is refused, the item says so
+// (signal_edit_refused), so that the forms that show the entity show its values again.
+bool run_or_schedule_edit(
+    EntityEditorContext&                                editor_context,
+    ItemBase*                                           item,
+    std::unique_ptr<RenderingManager::IScheduledAction> action,
+    const RenderingManager::RefusedChanges              refused_changes = RenderingManager::ChangesNotKept);
 
 // Calls a member function of an item with the arguments given here when the action
 // runs, unless the item is gone by then.
@@ -69,38 +83,48 @@ std::unique_ptr<RenderingManager::IScheduledAction> make_item_call_action(
         new ItemCallAction<Item, Method, std::decay_t<Arguments>...>(item, method, std::forward<Arguments>(arguments)...));
 }
 
-// Edits the item's entity with the values through the item's do_edit(), which returns
-// whether the entity took them. Whenever it does not, refused before the edit runs or
-// failed when it runs, the item says so (signal_edit_refused), so that the form that
-// made the edit shows the entity's values again.
+// Makes the change of a form's values through a member function of the item that returns
+// whether the project took them (do_edit(), do_create()). Whenever it does not, refused
+// before the change runs or failed when it runs, the item says so (signal_edit_refused).
 template <typename Item>
 class EntityEditAction
   : public RenderingManager::IScheduledAction
 {
   public:
-    EntityEditAction(Item* item, const foundation::Dictionary& values)
+    typedef bool (Item::*Change)(const foundation::Dictionary& values);
+
+    EntityEditAction(Item* item, const Change change, const foundation::Dictionary& values)
       : m_item(item)
+      , m_change(change)
       , m_values(values)
     {
     }
 
     void operator()(renderer::Project&) override
     {
-        if (m_item && !m_item->do_edit(m_values))
+        if (m_item && !(m_item.data()->*m_change)(m_values))
             emit m_item->signal_edit_refused();
     }
 
   private:
     QPointer<Item>                  m_item;
+    const Change                    m_change;
     const foundation::Dictionary    m_values;
 };
 
 template <typename Item>
-void run_or_schedule_edit(EntityEditorContext& editor_context, Item* item, const foundation::Dictionary& values)
+void run_or_schedule_edit(
+    EntityEditorContext&                            editor_context,
+    Item*                                           item,
+    const typename EntityEditAction<Item>::Change   change,
+    const foundation::Dictionary&                   values,
+    const RenderingManager::RefusedChanges          refused_changes = RenderingManager::ChangesNotKept)
 {
-    std::unique_ptr<RenderingManager::IScheduledAction> action(new EntityEditAction<Item>(item, values));
-    if (!run_or_schedule(editor_context, std::move(action)))
-        emit item->signal_edit_refused();
+    run_or_schedule_edit(
+        editor_context,
+        item,
+        std::unique_ptr<RenderingManager::IScheduledAction>(new EntityEditAction<Item>(item, change, values)),
+        refused_changes);
 }
 
 template <typename EntityItem>

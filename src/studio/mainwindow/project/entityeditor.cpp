@@ -3,6 +3,8 @@
 #include "studio/mainwindow/project/customentityui.h"
 #include "studio/mainwindow/project/entitybrowserwindow.h"
 #include "studio/mainwindow/project/entityinputwidget.h"
+#include "studio/mainwindow/project/ientityvalueprovider.h"
+#include "studio/mainwindow/project/itembase.h"
 #include "studio/mainwindow/project/tools.h"
 #include "studio/utility/doubleslider.h"
 #include "studio/utility/miscellaneous.h"
@@ -14,6 +16,7 @@
 #include "foundation/image/color.h"
 #include "foundation/utility/string.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QColorDialog>
@@ -196,6 +199,45 @@ Dictionary EntityEditor::get_values() const
 IInputWidgetProxy* EntityEditor::get_input_widget_proxy(const std::string& name) const
 {
     return m_widget_proxies.get(name);
+}
+
+void EntityEditor::follow_refusals(QObject* receiver)
+{
+    if (m_followed_item)
+        disconnect(m_followed_item, &ItemBase::signal_edit_refused, this, &EntityEditor::slot_edit_refused);
+
+    m_followed_item = qobject_cast<ItemBase*>(receiver);
+
+    if (m_followed_item)
+        connect(m_followed_item, &ItemBase::signal_edit_refused, this, &EntityEditor::slot_edit_refused);
+}
+
+void EntityEditor::slot_edit_refused()
+{
+    emit signal_refused();
+
+    if (dynamic_cast<const IEntityValueProvider*>(m_followed_item.data()) == nullptr)
+        return;
+
+    // A picker of the form runs in a loop of its own, on a row that the rebuild would
+    // delete under it: the form is rebuilt once the picker has gone.
+    QWidget* picker = QApplication::activeModalWidget();
+    for (const QWidget* widget = picker; widget != nullptr; widget = widget->parentWidget())
+    {
+        if (widget == m_parent)
+        {
+            connect(picker, &QObject::destroyed, this, &EntityEditor::slot_show_entity_values, Qt::UniqueConnection);
+            return;
+        }
+    }
+
+    slot_show_entity_values();
+}
+
+void EntityEditor::slot_show_entity_values()
+{
+    if (const IEntityValueProvider* provider = dynamic_cast<const IEntityValueProvider*>(m_followed_item.data()))
+        rebuild_form(provider->get_values());
 }
 
 void EntityEditor::create_form_layout()

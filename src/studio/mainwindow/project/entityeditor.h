@@ -8,6 +8,7 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -18,6 +19,7 @@ class QColor;
 class QFormLayout;
 class QVBoxLayout;
 class QWidget;
+namespace lanterrow { namespace studio { class ItemBase; } }
 namespace renderer { class ParamArray; }
 namespace renderer { class Project; }
 
@@ -31,7 +33,9 @@ namespace studio {
 // turns the current values into widget definitions (one dictionary per input); the
 // editor builds one row per definition on the parent widget, keeps one input proxy
 // per input name, and emits the whole form's values whenever the user commits a
-// change. The editor owns the factory, the browser and the custom block. GUI thread only.
+// change; a form that follows the item receiving its values shows the entity's values
+// again whenever the item refuses them. The editor owns the factory, the browser and the
+// custom block. GUI thread only.
 //
 
 class EntityEditor
@@ -82,8 +86,18 @@ class EntityEditor
     // The proxy of an input of the current form, or null.
     IInputWidgetProxy* get_input_widget_proxy(const std::string& name) const;
 
+    // When the receiver of the form's values is an item of the project tree, the form
+    // follows it: whenever the item says that it refused the change that the form asked
+    // for (at once, or when a render ran it), signal_refused() is emitted, and the form of
+    // an entity (an item that gives its entity's values) is rebuilt from the entity's
+    // values, once a picker of the form that is open (a colour dialog, the expression
+    // editor) has closed; a form that creates an entity keeps what was typed. Any other
+    // receiver, or null, ends the following.
+    void follow_refusals(QObject* receiver);
+
   signals:
     void signal_applied(foundation::Dictionary values);
+    void signal_refused();
 
   public slots:
     void slot_apply();
@@ -93,6 +107,10 @@ class EntityEditor
     void slot_open_color_picker(const QString& widget_name);
     void slot_color_changed(const QString& widget_name, const QColor& color);
     void slot_open_file_picker(const QString& widget_name);
+
+  private slots:
+    void slot_edit_refused();
+    void slot_show_entity_values();
 
   private:
     QWidget*                                m_parent;
@@ -105,6 +123,7 @@ class EntityEditor
     QFormLayout*                            m_form_layout;
     IFormFactory::InputMetadataCollection   m_input_metadata;
     InputWidgetProxyCollection              m_widget_proxies;
+    QPointer<ItemBase>                      m_followed_item;    // see follow_refusals()
 
     void create_form_layout();
     bool is_input_widget_visible(const foundation::Dictionary& definition, const foundation::Dictionary& values) const;

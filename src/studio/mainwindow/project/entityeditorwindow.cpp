@@ -25,6 +25,7 @@ EntityEditorWindow::EntityEditorWindow(
     std::unique_ptr<CustomEntityUI>                 custom_ui,
     const Dictionary&                               values)
   : WindowBase(parent, "entity_editor_window")
+  , m_refused(false)
 {
     setObjectName("EntityEditorWindow");
     setWindowModality(Qt::ApplicationModal);
@@ -63,6 +64,7 @@ EntityEditorWindow::EntityEditorWindow(
     m_initial_values = m_entity_editor->get_values();
 
     connect(m_entity_editor.get(), &EntityEditor::signal_applied, this, &EntityEditorWindow::signal_applied);
+    connect(m_entity_editor.get(), &EntityEditor::signal_refused, this, [this]() { m_refused = true; });
     connect(buttonbox, &QDialogButtonBox::accepted, this, &EntityEditorWindow::slot_accept);
     connect(buttonbox, &QDialogButtonBox::rejected, this, &EntityEditorWindow::slot_cancel);
 
@@ -86,16 +88,23 @@ EntityEditor* EntityEditorWindow::get_entity_editor() const
 
 void EntityEditorWindow::slot_accept()
 {
-    emit signal_accepted(m_entity_editor->get_values());
-    close();
+    emit_and_close(&EntityEditorWindow::signal_accepted, m_entity_editor->get_values());
 }
 
 void EntityEditorWindow::slot_cancel()
 {
     if (m_entity_editor->get_values() != m_initial_values)
-        emit signal_canceled(m_initial_values);
+        emit_and_close(&EntityEditorWindow::signal_canceled, m_initial_values);
+    else close();
+}
 
-    close();
+void EntityEditorWindow::emit_and_close(void (EntityEditorWindow::*signal)(Dictionary), const Dictionary& values)
+{
+    m_refused = false;
+    emit (this->*signal)(values);
+
+    if (!m_refused)
+        close();
 }
 
 }   // namespace studio

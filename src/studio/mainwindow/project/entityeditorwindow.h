@@ -21,8 +21,11 @@ namespace studio {
 //
 // A tool window around one entity form: every committed change is emitted at once
 // (signal_applied), OK emits the values again (signal_accepted), Cancel emits the
-// initial values when something changed (signal_canceled). Application-modal, deletes
-// itself when closed. GUI thread only.
+// initial values when something changed (signal_canceled), and both close the window,
+// unless the item that the form follows refused the values at once (see
+// EntityEditor::follow_refusals()): the window then stays, showing the entity's values,
+// or what was typed for a new entity.
+// Application-modal, deletes itself when closed. GUI thread only.
 //
 
 class EntityEditorWindow
@@ -57,6 +60,9 @@ class EntityEditorWindow
   private:
     std::unique_ptr<EntityEditor>   m_entity_editor;
     foundation::Dictionary          m_initial_values;
+    bool                            m_refused;      // since the last emit_and_close()
+
+    void emit_and_close(void (EntityEditorWindow::*signal)(foundation::Dictionary), const foundation::Dictionary& values);
 };
 
 }   // namespace studio

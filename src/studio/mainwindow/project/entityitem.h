@@ -132,7 +132,7 @@ class EntityItem
 
     void slot_edit_accepted(foundation::Dictionary values) override
     {
-        run_or_schedule_edit(this->m_editor_context, static_cast<EntityItemType*>(this), values);
+        run_or_schedule_edit(this->m_editor_context, static_cast<EntityItemType*>(this), &EntityItemType::do_edit, values);
     }
 
     // Replaces the entity; throws what the project builder throws, changing nothing.

@@ -84,7 +84,7 @@ void FrameItem::slot_edit(AttributeEditor* attribute_editor)
 
 void FrameItem::slot_edit_accepted(Dictionary values)
 {
-    run_or_schedule_edit(m_editor_context, this, values);
+    run_or_schedule_edit(m_editor_context, this, &FrameItem::do_edit, values);
 }
 
 void FrameItem::edit(const Dictionary& values)

@@ -57,7 +57,8 @@ class ItemBase
     void slot_delete_multiple();
 
   signals:
-    // An edit of the item's entity was refused or failed: the entity keeps its values.
+    // A change that a form of the item asked for (an edit of its entity, a creation in its
+    // collection) was refused or failed: the project keeps what it held.
     void signal_edit_refused();
 
   protected:

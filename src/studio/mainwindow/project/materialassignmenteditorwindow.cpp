@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -137,6 +138,8 @@ MaterialAssignmentEditorWindow::MaterialAssignmentEditorWindow(
     // Nothing is left to edit once the item goes.
     connect(&m_object_instance_item, SIGNAL(destroyed()), SLOT(close()));
 
+    connect(&m_object_instance_item, &ItemBase::signal_edit_refused, this, &MaterialAssignmentEditorWindow::slot_show_assigned_materials);
+
     load_settings();
 }
 
@@ -225,9 +228,6 @@ void MaterialAssignmentEditorWindow::create_widgets_for_side(
     container_layout->addWidget(line_edit);
     container_layout->addWidget(browse_button);
 
-    const StringDictionary& front_mappings = object_instance().get_front_material_mappings();
-    const StringDictionary& back_mappings = object_instance().get_back_material_mappings();
-
     if (side == ObjectInstance::BackSide)
     {
         combo_box = new QComboBox();
@@ -239,33 +239,55 @@ void MaterialAssignmentEditorWindow::create_widgets_for_side(
         m_back_material_editors[combo_box] = container;
         side_layout->addWidget(combo_box);
 
-        const char* slot = slot_name.c_str();
-        const char* mode =
-            !back_mappings.exist(slot) ? "none" :
-            front_mappings.exist(slot) && std::string(front_mappings.get(slot)) == back_mappings.get(slot) ? "same" :
-            "enabled";
-        combo_box->setCurrentIndex(combo_box->findData(mode));
-        container->setEnabled(std::string(mode) == "enabled");
-
         connect(combo_box, SIGNAL(currentIndexChanged(int)), SLOT(slot_change_back_material_mode(int)));
     }
 
     side_layout->addWidget(container);
 
-    // Without declared slots, the first mapping of the side is the material in use.
-    const StringDictionary& mappings = get_mappings(object_instance(), side);
-    if (m_object->get_material_slot_count() > 0)
-    {
-        if (mappings.exist(slot_name.c_str()))
-            line_edit->setText(QString::fromUtf8(mappings.get(slot_name.c_str())));
-    }
-    else if (!mappings.empty())
-        line_edit->setText(QString::fromUtf8(mappings.begin().value()));
-
     connect(line_edit, SIGNAL(returnPressed()), SLOT(slot_apply()));
     connect(browse_button, SIGNAL(clicked()), SLOT(slot_open_entity_browser()));
 
     m_slot_infos[browse_button] = SlotInfo{ slot_name, side, combo_box, line_edit };
+    show_assigned_material(m_slot_infos[browse_button]);
+}
+
+void MaterialAssignmentEditorWindow::show_assigned_material(const SlotInfo& info)
+{
+    const char* slot = info.m_slot_name.c_str();
+    const StringDictionary& front_mappings = object_instance().get_front_material_mappings();
+    const StringDictionary& back_mappings = object_instance().get_back_material_mappings();
+
+    if (info.m_combo_box != nullptr)
+    {
+        const char* mode =
+            !back_mappings.exist(slot) ? "none" :
+            front_mappings.exist(slot) && std::string(front_mappings.get(slot)) == back_mappings.get(slot) ? "same" :
+            "enabled";
+
+        // Shown, not applied.
+        const QSignalBlocker blocker(info.m_combo_box);
+        info.m_combo_box->setCurrentIndex(info.m_combo_box->findData(mode));
+        m_back_material_editors[info.m_combo_box]->setEnabled(std::string(mode) == "enabled");
+    }
+
+    // Without declared slots, the first mapping of the side is the material in use.
+    const StringDictionary& mappings = get_mappings(object_instance(), info.m_side);
+    QString material;
+    if (m_object->get_material_slot_count() > 0)
+    {
+        if (mappings.exist(slot))
+            material = QString::fromUtf8(mappings.get(slot));
+    }
+    else if (!mappings.empty())
+        material = QString::fromUtf8(mappings.begin().value());
+
+    info.m_line_edit->setText(material);
+}
+
+void MaterialAssignmentEditorWindow::slot_show_assigned_materials()
+{
+    for (const auto& entry : m_slot_infos)
+        show_assigned_material(entry.second);
 }
 
 MaterialAssignmentEditorWindow::SlotValue MaterialAssignmentEditorWindow::get_slot_value(const SlotInfo& info) const
@@ -300,12 +322,14 @@ std::vector<MaterialAssignmentEditorWindow::SlotValue> MaterialAssignmentEditorW
     return values;
 }
 
-void MaterialAssignmentEditorWindow::assign_materials(const std::vector<SlotValue>& values)
+bool MaterialAssignmentEditorWindow::assign_materials(const std::vector<SlotValue>& values)
 {
-    run_or_schedule(
-        m_editor_context,
-        std::unique_ptr<RenderingManager::IScheduledAction>(
-            new AssignMaterialsAction(&m_object_instance_item, m_editor_context, values)));
+    return
+        run_or_schedule_edit(
+            m_editor_context,
+            &m_object_instance_item,
+            std::unique_ptr<RenderingManager::IScheduledAction>(
+                new AssignMaterialsAction(&m_object_instance_item, m_editor_context, values)));
 }
 
 void MaterialAssignmentEditorWindow::slot_apply()
@@ -366,14 +390,14 @@ void MaterialAssignmentEditorWindow::slot_entity_browser_accept(QLineEdit* line_
 
 void MaterialAssignmentEditorWindow::slot_accept()
 {
-    assign_materials(get_slot_values());
-    close();
+    if (assign_materials(get_slot_values()))
+        close();
 }
 
 void MaterialAssignmentEditorWindow::slot_cancel()
 {
-    assign_materials(m_initial_slot_values);
-    close();
+    if (assign_materials(m_initial_slot_values))
+        close();
 }
 
 LineEditForwardAcceptedSignal::LineEditForwardAcceptedSignal(QObject* parent, QLineEdit* line_edit)

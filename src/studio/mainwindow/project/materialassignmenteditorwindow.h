@@ -33,8 +33,10 @@ namespace studio {
 // front and back sides. Each side names a material, typed or picked in a browser; the
 // back side is the same as the front, none, or a material of its own. Every change is
 // applied at once through the rendering manager; "OK" keeps the result, "Cancel" and
-// Escape apply again what the window showed when it opened. A tool window that deletes
-// itself when closed, which it also is when the item goes.
+// Escape apply again what the window showed when it opened. Whenever an edit of the
+// instance is refused, the window shows the instance's materials again, and an OK or a
+// Cancel refused at once leaves it open. A tool window that deletes itself when closed,
+// which it also is when the item goes.
 //
 
 class MaterialAssignmentEditorWindow
@@ -64,6 +66,7 @@ class MaterialAssignmentEditorWindow
     void slot_apply();
     void slot_accept();
     void slot_cancel();
+    void slot_show_assigned_materials();
 
   private:
     struct SlotInfo
@@ -90,8 +93,10 @@ class MaterialAssignmentEditorWindow
     void create_widgets_for_side(QGridLayout* grid, const int row, const std::string& slot_name, const renderer::ObjectInstance::Side side);
     void append_row(QVBoxLayout* layout, QLayout* row_layout);
 
+    void show_assigned_material(const SlotInfo& info);
     SlotValue get_slot_value(const SlotInfo& info) const;
-    void assign_materials(const std::vector<SlotValue>& values);
+    // False when it was refused.
+    bool assign_materials(const std::vector<SlotValue>& values);
 };
 
 //

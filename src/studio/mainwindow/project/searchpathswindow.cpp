@@ -201,7 +201,8 @@ void SearchPathsWindow::accept()
     // A refused change keeps the window open with its edits.
     if (!m_rendering_manager.schedule_or_execute(
             std::unique_ptr<RenderingManager::IScheduledAction>(new SetExplicitPathsAction(std::move(paths))),
-            m_project))
+            m_project,
+            RenderingManager::ChangesKeptInWindow))
         return;
 
     emit signal_paths_modified();

@@ -19,7 +19,9 @@ namespace studio {
 // Edits the open project's explicit search paths and shows its root path. The paths
 // from the environment are listed first, greyed out and fixed, since they take part in
 // the search order; rows further down win. OK writes the explicit paths back in the
-// order shown and reports the change; Cancel discards the edits.
+// order shown and reports the change; Cancel discards the edits. An OK that is refused
+// (a script renders or writes the project) keeps the edits in the window, and its message
+// says that they were not applied.
 //
 // The project must outlive the window. GUI thread only.
 //

@@ -75,6 +75,7 @@ void open_entity_editor(
     QObject::connect(window, SIGNAL(signal_applied(foundation::Dictionary)), receiver, slot_apply);
     QObject::connect(window, SIGNAL(signal_accepted(foundation::Dictionary)), receiver, slot_accept);
     QObject::connect(window, SIGNAL(signal_canceled(foundation::Dictionary)), receiver, slot_cancel);
+    window->get_entity_editor()->follow_refusals(receiver);
 
     window->showNormal();
     window->activateWindow();

@@ -33,8 +33,9 @@ std::string get_entity_name_dialog(
 
 // Opens an entity editor window (which takes the factory, browser and custom block)
 // and connects its applied, accepted and canceled signals to the three slots of the
-// receiver, given as slot signatures. Without a custom block, the window shows the one
-// of the values' model (create_custom_entity_ui). Returns at once; the window deletes itself.
+// receiver, given as slot signatures; the form follows the receiver's refusals (see
+// EntityEditor::follow_refusals()). Without a custom block, the window shows the one of
+// the values' model (create_custom_entity_ui). Returns at once; the window deletes itself.
 void open_entity_editor(
     QWidget*                                        parent,
     const std::string&                              window_title,

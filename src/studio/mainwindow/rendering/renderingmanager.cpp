@@ -47,23 +47,31 @@ namespace
     ITileCallbackFactory* g_extra_tile_callback_factory = nullptr;
     std::string g_autosave_directory;
 
-    void show_claimed_message(const Project& project, const char* title, const char* use, const char* claim)
+    void show_claimed_message(
+        const Project&                          project,
+        const char*                             title,
+        const char*                             use,
+        const char*                             claim,
+        const RenderingManager::RefusedChanges  refused_changes)
     {
         show_message_box(
             QApplication::activeWindow(),
             QMessageBox::Warning,
             QString("Project Being %1").arg(title),
             QString("Project \"%1\" is being %2 by a script.").arg(QString::fromUtf8(project.get_name()), use),
-            QString("The project can be changed, saved or closed once that %1 has ended.").arg(claim));
+            QString(
+                refused_changes == RenderingManager::ChangesKeptInWindow
+                    ? "The changes in this window were not applied. They stay in it, to be applied with OK once that %1 has ended."
+                    : "The project can be changed, saved or closed once that %1 has ended.").arg(claim));
     }
 }
 
-bool refuse_while_written(const Project& project)
+bool refuse_while_written(const Project& project, const RenderingManager::RefusedChanges refused_changes)
 {
     if (!project.is_being_written())
         return false;
 
-    show_claimed_message(project, "Written", "written", "write");
+    show_claimed_message(project, "Written", "written", "write", refused_changes);
     return true;
 }
 
@@ -355,11 +363,14 @@ void RenderingManager::schedule(std::unique_ptr<IScheduledAction> action)
     m_scheduled_actions.push_back(std::move(action));
 }
 
-bool RenderingManager::schedule_or_execute(std::unique_ptr<IScheduledAction> action, Project& project)
+bool RenderingManager::schedule_or_execute(
+    std::unique_ptr<IScheduledAction>   action,
+    Project&                            project,
+    const RefusedChanges                refused_changes)
 {
     if (!is_rendering())
     {
-        if (refuse_while_claimed_elsewhere(project))
+        if (refuse_while_claimed_elsewhere(project, refused_changes))
             return false;
 
         (*action)(project);
@@ -379,15 +390,15 @@ bool RenderingManager::is_claimed_elsewhere(const Project& project) const
     return (!is_rendering() && project.is_rendering()) || project.is_being_written();
 }
 
-bool RenderingManager::refuse_while_claimed_elsewhere(const Project& project) const
+bool RenderingManager::refuse_while_claimed_elsewhere(const Project& project, const RefusedChanges refused_changes) const
 {
-    if (refuse_while_written(project))
+    if (refuse_while_written(project, refused_changes))
         return true;
 
     if (!is_claimed_elsewhere(project))
         return false;
 
-    show_claimed_message(project, "Rendered", "rendered", "render");
+    show_claimed_message(project, "Rendered", "rendered", "render", refused_changes);
     return true;
 }
 

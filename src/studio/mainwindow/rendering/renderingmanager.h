@@ -65,6 +65,14 @@ class RenderingManager
         FinalRendering
     };
 
+    // What the message of a refusal adds: a window that keeps the refused changes for a
+    // later OK says that they were not applied.
+    enum RefusedChanges
+    {
+        ChangesNotKept,
+        ChangesKeptInWindow
+    };
+
     class IScheduledAction
     {
       public:
@@ -118,7 +126,10 @@ class RenderingManager
     void schedule(std::unique_ptr<IScheduledAction> action);
     // Runs the action on the project at once when idle, else at the next rendering begin;
     // false when it was refused (see refuse_while_claimed_elsewhere()).
-    bool schedule_or_execute(std::unique_ptr<IScheduledAction> action, renderer::Project& project);
+    bool schedule_or_execute(
+        std::unique_ptr<IScheduledAction>   action,
+        renderer::Project&                  project,
+        const RefusedChanges                refused_changes = ChangesNotKept);
 
     // Whether a render other than this manager's, or a write, claims the project: a
     // script's, since the studio's own saves run on the GUI thread.
@@ -127,7 +138,9 @@ class RenderingManager
     // True, after a message box that says why, when a render other than this manager's
     // or a write (a script's) claims the project: the studio cannot hold them, so what
     // would change, write or free the project waits until they have ended.
-    bool refuse_while_claimed_elsewhere(const renderer::Project& project) const;
+    bool refuse_while_claimed_elsewhere(
+        const renderer::Project&            project,
+        const RefusedChanges                refused_changes = ChangesNotKept) const;
 
     // Waits, ScriptWriteGracePeriod seconds at most, until no write (a script's) claims
     // the project; true when none does. Serves no event: a write needs nothing of the GUI
@@ -212,7 +225,9 @@ class RenderingManager
 // True, after a message box that says why, when a write (a script's) claims the project:
 // for the editors of what a write reads but a render does not (the configurations), which
 // a render leaves free. GUI thread.
-bool refuse_while_written(const renderer::Project& project);
+bool refuse_while_written(
+    const renderer::Project&                project,
+    const RenderingManager::RefusedChanges  refused_changes = RenderingManager::ChangesNotKept);
 
 // The tests' seam into the renders: when a factory is installed, each render started from
 // then on also feeds its callbacks, after the studio's own, on the library's threads. GUI

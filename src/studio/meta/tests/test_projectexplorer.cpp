@@ -3,11 +3,15 @@
 #include "studio/mainwindow/mainwindow.h"
 #include "studio/mainwindow/project/attributeeditor.h"
 #include "studio/mainwindow/project/collectionitem.h"
+#include "studio/mainwindow/project/disneymateriallayerui.h"
 #include "studio/mainwindow/project/entitybrowserwindow.h"
 #include "studio/mainwindow/project/entityeditor.h"
 #include "studio/mainwindow/project/entityeditorwindow.h"
+#include "studio/mainwindow/project/expressioneditorwindow.h"
 #include "studio/mainwindow/project/ientityvalueprovider.h"
 #include "studio/mainwindow/project/itembase.h"
+#include "studio/mainwindow/project/materialassignmenteditorwindow.h"
+#include "studio/mainwindow/project/objectinstanceitem.h"
 #include "studio/mainwindow/project/projectexplorer.h"
 #include "studio/mainwindow/project/projectmanager.h"
 #include "studio/mainwindow/project/searchpathswindow.h"
@@ -15,6 +19,7 @@
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
+#include "studio/mainwindow/renderingsettingswindow.h"
 #include "studio/utility/doubleslider.h"
 
 #include "shared/application/application.h"
@@ -27,6 +32,7 @@
 #include "renderer/modeling/edf/edf.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/input/inputbinder.h"
+#include "renderer/modeling/project/configuration.h"
 #include "renderer/modeling/project/project.h"
 #include "renderer/modeling/project/projectfilewriter.h"
 #include "renderer/modeling/scene/assembly.h"
@@ -69,6 +75,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPoint>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QString>
@@ -83,6 +90,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -453,6 +461,13 @@ class TestProjectExplorer
         QCOMPARE(m_dialogs->message_box_titles(), QStringList("Failed to Create Color"));
         QCOMPARE(m_dialogs->m_message_boxes.last().m_text, QString("A valid name is required."));
         QCOMPARE(assembly().colors().size(), std::size_t(4));
+
+        // The window stays with what was typed, until it is cancelled.
+        QVERIFY(window->isVisible());
+        QCOMPARE(value(window->get_entity_editor(), "__name"), std::string("   "));
+        window->findChild<QDialogButtonBox*>("buttonbox")->button(QDialogButtonBox::Cancel)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(editor_window() == nullptr);
 
         // So is a form without a model, and an unknown model.
         foundation::Dictionary values;
@@ -1721,6 +1736,383 @@ class TestProjectExplorer
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(value(m_window->get_attribute_editor()->get_entity_editor(), input_name.c_str()) != before);
             QVERIFY(value(select(item(path)), input_name.c_str()) != before);
+        }
+    }
+
+    void a_refused_change_leaves_every_form_showing_what_the_project_holds_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("input");     // of the form, or what the change does
+        QTest::addColumn<QString>("text");      // typed, where the change types
+        QTest::addColumn<QString>("refusal");
+
+        QTest::newRow("colour window, script's render") << "colour window" << "multiplier" << "0.5" << "script's render";
+        QTest::newRow("colour window, script's write") << "colour window" << "multiplier" << "0.5" << "script's write";
+        QTest::newRow("colour window, invalid value") << "colour window" << "color" << "" << "invalid value";
+        QTest::newRow("colour window, invalid value applied by a render") << "colour window" << "color" << "" << "studio's render";
+        QTest::newRow("colour window OK, script's render") << "colour window OK" << "multiplier" << "0.5" << "script's render";
+        QTest::newRow("colour window, colour dialog, script's render") << "colour window" << "color" << "colour dialog" << "script's render";
+        QTest::newRow("colour window Cancel, script's write") << "colour window Cancel" << "multiplier" << "0.5" << "script's write";
+        QTest::newRow("frame window, invalid value") << "frame window" << "resolution" << "0 0" << "invalid value";
+        QTest::newRow("frame window, invalid value applied by a render") << "frame window" << "resolution" << "0 0" << "studio's render";
+        QTest::newRow("Disney window, layer input, script's render") << "Disney window" << "roughness" << "0.7" << "script's render";
+        QTest::newRow("Disney window, new layer, script's write") << "Disney window" << "new layer" << "" << "script's write";
+        QTest::newRow("Disney window, deleted layer, script's render") << "Disney window" << "deleted layer" << "" << "script's render";
+        QTest::newRow("Disney window, layer colour dialog, script's write") << "Disney window" << "base_color" << "colour dialog" << "script's write";
+        QTest::newRow("Disney window, layer expression, script's render") << "Disney window" << "roughness" << "expression: $v * 0.3" << "script's render";
+        QTest::newRow("Disney attribute editor, layer colour dialog, script's write") << "Disney attribute editor" << "base_color" << "colour dialog" << "script's write";
+        QTest::newRow("Disney attribute editor, layer expression, script's render") << "Disney attribute editor" << "roughness" << "expression: $v * 0.3" << "script's render";
+        QTest::newRow("Disney window, name, invalid value") << "Disney window" << "__name" << " " << "invalid value";
+        QTest::newRow("colour creation window, script's render") << "colour creation window" << "__name" << "blue" << "script's render";
+        QTest::newRow("colour creation window, invalid value") << "colour creation window" << "__name" << " " << "invalid value";
+        QTest::newRow("material assignment, script's render") << "material assignment" << "front" << "red_material" << "script's render";
+        QTest::newRow("material assignment, script's write") << "material assignment" << "front" << "red_material" << "script's write";
+        QTest::newRow("material assignment OK, script's render") << "material assignment OK" << "front" << "red_material" << "script's render";
+        QTest::newRow("search paths, script's render") << "search paths" << "added path" << "/added/path" << "script's render";
+        QTest::newRow("search paths, script's write") << "search paths" << "added path" << "/added/path" << "script's write";
+        QTest::newRow("rendering settings, script's write") << "rendering settings" << "spectrum_mode" << "spectral" << "script's write";
+    }
+
+    // After a change that is refused, at once or when a render runs it, a form that
+    // applies its changes as they are made shows what the project holds, and stays open
+    // when its OK or Cancel was refused; a window that applies its changes with OK keeps
+    // them and says that they were not applied. Once the claim has ended, the same change
+    // is taken.
+    void a_refused_change_leaves_every_form_showing_what_the_project_holds()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+
+        const std::string input_name = input.toStdString();
+        const QString disney = "floor_inst_material1";
+        const bool kept = form == "search paths" || form == "rendering settings" || form == "colour creation window";
+
+        // The form, with what it shows and what the project holds of the changed value.
+        QPointer<QWidget> window;
+        EntityEditor* editor = nullptr;
+        ItemBase* edited = nullptr;
+        std::function<void()> change;
+        std::function<std::string()> shown;
+        std::function<std::string()> held;
+
+        // Laid out and shown, once a rebuilt form has been.
+        const auto layers = [&editor]()
+        {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            return qobject_cast<QWidget*>(editor->parent())->findChildren<DisneyMaterialLayerUI*>();
+        };
+        const auto button = [](QWidget* parent, const QDialogButtonBox::StandardButton which)
+        {
+            return parent->findChild<QDialogButtonBox*>("buttonbox")->button(which);
+        };
+        // The button of that tooltip in the row of the input's line edit.
+        const auto row_button = [&input](const QWidget* parent, const char* tooltip)
+        {
+            const QLineEdit* line_edit = parent->findChild<QLineEdit*>(input);
+            QToolButton* result = nullptr;
+            for (QToolButton* candidate : parent->findChildren<QToolButton*>())
+            {
+                if (candidate->toolTip() == tooltip && candidate->parentWidget() == line_edit->parentWidget() &&
+                    std::abs(candidate->geometry().center().y() - line_edit->geometry().center().y()) < line_edit->height())
+                    result = candidate;
+            }
+            return result;
+        };
+
+        // The pickers of a form run while the change is refused: they stay open, with what
+        // they were given, until they are closed.
+        bool picker_stayed = false;
+        const auto pick_red = [&picker_stayed](QToolButton* picker)
+        {
+            picker_stayed = false;
+            QTimer::singleShot(0, [&picker_stayed]()
+            {
+                QPointer<QColorDialog> dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr)
+                    return;
+                dialog->setCurrentColor(QColor(255, 0, 0));
+                QTimer::singleShot(0, [&picker_stayed, dialog]()
+                {
+                    picker_stayed = dialog != nullptr && dialog->currentColor() == QColor(255, 0, 0);
+                    if (dialog != nullptr)
+                        dialog->accept();
+                });
+            });
+            QVERIFY(picker != nullptr);
+            QTest::mouseClick(picker, Qt::LeftButton);
+        };
+        const auto write_expression = [&picker_stayed](QToolButton* button, const QString& expression)
+        {
+            picker_stayed = false;
+            QVERIFY(button != nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QPointer<ExpressionEditorWindow> expression_window;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+            {
+                if (qobject_cast<ExpressionEditorWindow*>(widget) != nullptr && widget->isVisible())
+                    expression_window = qobject_cast<ExpressionEditorWindow*>(widget);
+            }
+            QVERIFY(expression_window != nullptr);
+            expression_window->findChild<QTextEdit*>("expression_editor")->setPlainText(expression);
+            QVERIFY(QMetaObject::invokeMethod(expression_window, "slot_apply"));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            picker_stayed =
+                expression_window != nullptr && expression_window->isVisible() &&
+                expression_window->get_expression() == expression.toStdString();
+            if (expression_window != nullptr)
+                expression_window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        if (form.startsWith("colour window") || form == "frame window" || form.startsWith("Disney"))
+        {
+            if (form.startsWith("Disney"))
+            {
+                trigger(item({ "Project", "Scene", "Assemblies", "assembly", "Object Instances", "floor_inst" }), "Assign New Disney Material");
+                edited = item({ "Project", "Scene", "Assemblies", "assembly", "Materials", disney });
+            }
+            else edited = item(form == "frame window"
+                ? QStringList({ "Project", "Output", "beauty" })
+                : QStringList({ "Project", "Scene", "Assemblies", "assembly", "Colors", "red" }));
+            QVERIFY(edited != nullptr);
+
+            if (form == "Disney attribute editor")
+            {
+                editor = select(edited);
+                window = m_window.get();
+            }
+            else
+            {
+                trigger(edited, "Edit...");
+                EntityEditorWindow* editor_win = editor_window();
+                QVERIFY(editor_win != nullptr);
+                window = editor_win;
+                editor = editor_win->get_entity_editor();
+            }
+
+            const IEntityValueProvider* provider = dynamic_cast<const IEntityValueProvider*>(edited);
+            QVERIFY(provider != nullptr);
+            if (form.startsWith("Disney") && input != "__name")
+            {
+                const bool count = input.endsWith("layer");
+                shown = [=]()
+                {
+                    const QList<DisneyMaterialLayerUI*> shown_layers = layers();
+                    return count ? std::to_string(shown_layers.size())
+                        : shown_layers.isEmpty() ? std::string("<no layer>")
+                        : shown_layers.first()->get_input_widget_proxy(input_name)->get();
+                };
+                held = [=]()
+                {
+                    const foundation::Dictionary values = provider->get_values();
+                    return count ? std::to_string(values.dictionaries().size())
+                        : values.dictionaries().empty() ? std::string("<no layer>")
+                        : values.dictionaries().begin().value().get<std::string>(input_name.c_str());
+                };
+                change = [=]()
+                {
+                    if (input == "new layer")
+                        QTest::mouseClick(window->findChild<QPushButton*>("add_new_layer"), Qt::LeftButton);
+                    else if (input == "deleted layer")
+                    {
+                        for (QToolButton* remove : layers().first()->findChildren<QToolButton*>())
+                        {
+                            if (remove->text() == "Remove")
+                                QTest::mouseClick(remove, Qt::LeftButton);
+                        }
+                    }
+                    else if (text == "colour dialog")
+                        pick_red(layers().first()->findChild<QToolButton*>("color_picker"));
+                    else if (text.startsWith("expression: "))
+                        write_expression(row_button(layers().first(), "Bind Expression..."), text.mid(12));
+                    else
+                    {
+                        QLineEdit* line_edit = layers().first()->findChild<QLineEdit*>(input);
+                        line_edit->setText(text);
+                        QTest::keyClick(line_edit, Qt::Key_Return);
+                    }
+                };
+            }
+            else
+            {
+                shown = [=]() { return value(editor, input_name.c_str()); };
+                held = [=]()
+                {
+                    const foundation::Dictionary values = provider->get_values();
+                    return values.strings().exist(input_name) ? values.get<std::string>(input_name.c_str()) : std::string();
+                };
+                change = [=]()
+                {
+                    if (form == "colour window OK")
+                    {
+                        editor->get_input_widget_proxy(input_name)->set(text.toStdString());
+                        QTest::mouseClick(button(window, QDialogButtonBox::Ok), Qt::LeftButton);
+                    }
+                    else if (text == "colour dialog")
+                        pick_red(qobject_cast<QWidget*>(editor->parent())->findChild<QToolButton*>("color_picker"));
+                    else if (form == "colour window Cancel")
+                        QTest::mouseClick(button(window, QDialogButtonBox::Cancel), Qt::LeftButton);
+                    else commit_line_edit(editor, input, text);
+                };
+            }
+
+            // Cancel puts back what the window opened with: here a change made before the claim.
+            if (form == "colour window Cancel")
+            {
+                commit_line_edit(editor, input, text);
+                QCOMPARE(held(), text.toStdString());
+            }
+        }
+        else if (form == "colour creation window")
+        {
+            static_cast<CollectionItemBaseSlots*>(assembly_item("Colors"))->slot_create();
+            EntityEditorWindow* creation_window = editor_window();
+            QVERIFY(creation_window != nullptr);
+            window = creation_window;
+            editor = creation_window->get_entity_editor();
+            shown = [=]() { return value(editor, input_name.c_str()); };
+            held = [this]() { return std::to_string(assembly().colors().size()); };
+            change = [=]()
+            {
+                editor->get_input_widget_proxy(input_name)->set(text.toStdString());
+                editor->get_input_widget_proxy("color")->set("0.25 0.5 0.75");
+                QTest::mouseClick(button(window, QDialogButtonBox::Ok), Qt::LeftButton);
+            };
+        }
+        else if (form.startsWith("material assignment"))
+        {
+            ObjectInstanceItem* instance_item =
+                dynamic_cast<ObjectInstanceItem*>(item({ "Project", "Scene", "Assemblies", "assembly", "Object Instances", "floor_inst" }));
+            QVERIFY(instance_item != nullptr);
+            trigger(instance_item, "Assign Materials...");
+            for (QWidget* widget : QApplication::topLevelWidgets())
+            {
+                if (qobject_cast<MaterialAssignmentEditorWindow*>(widget) != nullptr && widget->isVisible())
+                    window = widget;
+            }
+            QVERIFY(window != nullptr);
+            const std::string slot = instance_item->get_entity()->find_object()->get_material_slot(0);
+            shown = [=]() { return window ? window->findChildren<QLineEdit*>().first()->text().toStdString() : "<closed>"; };
+            held = [=]()
+            {
+                const foundation::StringDictionary& mappings = instance_item->get_entity()->get_front_material_mappings();
+                return mappings.exist(slot.c_str()) ? std::string(mappings.get(slot.c_str())) : std::string();
+            };
+            change = [=]()
+            {
+                QLineEdit* front = window->findChildren<QLineEdit*>().first();
+                front->setText(text);
+                if (form == "material assignment OK")
+                    QTest::mouseClick(button(window, QDialogButtonBox::Ok), Qt::LeftButton);
+                else QTest::keyClick(front, Qt::Key_Return);
+            };
+        }
+        else if (form == "search paths")
+        {
+            trigger(item({ "Project" }), "Edit Search Paths...");
+            window = tree()->findChild<SearchPathsWindow*>();
+            QVERIFY(window != nullptr);
+            QListWidget* list = window->findChild<QListWidget*>("listwidget_paths");
+            shown = [=]() { return list->count() > 0 ? list->item(list->count() - 1)->text().toStdString() : ""; };
+            held = [this]()
+            {
+                const foundation::SearchPaths& paths = project().search_paths();
+                const std::size_t count = paths.get_explicit_path_count();
+                return count > 0 ? std::string(paths.get_explicit_path(count - 1)) : std::string();
+            };
+            change = [=]()
+            {
+                if (shown() != text.toStdString())
+                {
+                    QTest::mouseClick(window->findChild<QPushButton*>("pushbutton_add"), Qt::LeftButton);
+                    QLineEdit* path_editor = list->findChild<QLineEdit*>();
+                    QVERIFY(path_editor != nullptr);
+                    QTest::keyClicks(path_editor, text);
+                    QTest::keyClick(path_editor, Qt::Key_Return);
+                    QCoreApplication::processEvents();
+                }
+                QTest::mouseClick(button(window, QDialogButtonBox::Ok), Qt::LeftButton);
+            };
+        }
+        else
+        {
+            m_window->findChild<QAction*>("action_rendering_rendering_settings")->trigger();
+            window = m_window->findChild<RenderingSettingsWindow*>();
+            QVERIFY(window != nullptr);
+            QComboBox* configurations = window->findChild<QComboBox*>("combobox_configurations");
+            configurations->setCurrentIndex(configurations->findText("interactive"));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const auto combobox = [=]() { return window->findChild<QComboBox*>(input); };
+            shown = [=]() { return combobox()->currentData().toString().toStdString(); };
+            held = [=]()
+            {
+                return project().configurations().get_by_name("interactive")->get_parameters().get_optional<std::string>(
+                    input_name.c_str(), "");
+            };
+            change = [=]()
+            {
+                combobox()->setCurrentIndex(combobox()->findData(text));
+                QTest::mouseClick(button(window, QDialogButtonBox::Ok), Qt::LeftButton);
+            };
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        const std::string shown_before = shown();
+        const std::string before = held();
+
+        const QString written = QDir(output_path("")).absoluteFilePath("written_by_a_script/refused_change.lanterrow");
+        QVERIFY(QDir().mkpath(QFileInfo(written).absolutePath()));
+        if (refusal == "script's render")
+            start_script_render(*m_window);
+        else if (refusal == "script's write")
+            start_script_write(written);
+        else if (refusal == "studio's render")
+        {
+            use_quick_render_settings();
+            m_window->start_rendering(MainWindow::InteractiveRendering);
+            QVERIFY(wait_until([this]() { return project().is_rendering(); }));
+        }
+
+        change();
+        if (refusal == "studio's render")
+            QVERIFY(wait_until([this]() { return !m_dialogs->m_message_boxes.isEmpty(); }));
+        QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        QVERIFY(window != nullptr && window->isVisible());
+        // A Disney material's whole form, with its layers.
+        QWidget* shown_widget = form.startsWith("Disney") ? qobject_cast<QWidget*>(editor->parent()) : window.data();
+        shown_widget->grab().save(output_path(
+            "refused_change_" + QString(QTest::currentDataTag()).remove("'").replace(", ", "_").replace(' ', '_') + ".png"));
+        QCOMPARE(held(), before);
+        if (kept)
+        {
+            QCOMPARE(shown(), text.toStdString());
+            if (refusal.startsWith("script's"))
+            {
+                QVERIFY2(m_dialogs->m_message_boxes.last().m_informative_text.contains("not applied"),
+                         qPrintable(m_dialogs->m_message_boxes.last().m_informative_text));
+            }
+        }
+        else QCOMPARE(shown(), shown_before);
+        if (text == "colour dialog" || text.startsWith("expression: "))
+            QVERIFY(picker_stayed);
+
+        // Once the claim has ended, the same change is taken.
+        if (refusal.startsWith("script's"))
+        {
+            if (refusal == "script's render")
+                stop_script_render(*m_window);
+            else end_script_write();
+            change();
+            QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(held() != before);
         }
     }
 
