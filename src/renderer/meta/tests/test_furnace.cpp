@@ -216,6 +216,7 @@ namespace furnace_test
         Emitter                 m_emitter = Emitter::None;
         std::vector<Bsdf>       m_edfs = {};            // when not empty, the generic material's EDF
         const char*             m_glass_roughness = nullptr;    // when set, the glass slab of that roughness
+        const char*             m_glass_ior = "1.5";
         const char*             m_glass_transmittance = nullptr;    // when set, its glass's transmittance over the distance
         const char*             m_glass_distance = "0.1";
         const char*             m_glass_model = "glass_bsdf";   // or "specular_btdf" of the transmittance, without roughness
@@ -1077,12 +1078,12 @@ namespace furnace_test
         else if (setup.m_glass_density != nullptr)
         {
             params =
-                glass_params("1.5", setup.m_glass_roughness, nullptr, nullptr)
+                glass_params(setup.m_glass_ior, setup.m_glass_roughness, nullptr, nullptr)
                     .insert("volume_parameterization", "absorption")
                     .insert("volume_absorption", setup.m_glass_transmittance)
                     .insert("volume_density", setup.m_glass_density);
         }
-        else params = glass_params("1.5", setup.m_glass_roughness, setup.m_glass_transmittance, setup.m_glass_distance);
+        else params = glass_params(setup.m_glass_ior, setup.m_glass_roughness, setup.m_glass_transmittance, setup.m_glass_distance);
 
         add_slab(assembly, "glass", setup.m_glass_model, params, 1.5f, 0.1f, 0.2f, ParamArray(), setup.m_slab_tilt);
     }
@@ -2616,11 +2617,22 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
     TEST_CASE(LightTracing_GivenASmoothGlassSlabInFront_WarnsOnceOfItsMaterial)
     {
         // Light tracing next to never reaches the camera through the narrowest lobe of
-        // the glass BSDF, that of roughness 0 and, at its floor, of roughness 0.03.
-        for (const char* roughness : { "0.0", "0.03" })
+        // the glass BSDF, that of roughness 0 and, at its floor, of roughness 0.03, nor
+        // ever through glass of index 1, which passes light straight through whatever its
+        // roughness. Through a rough glass of index 1.5 it does, and does not warn.
+        const struct { const char* m_roughness; const char* m_ior; bool m_warns; } rows[] =
+        {
+            { "0.0", "1.5", true },
+            { "0.03", "1.5", true },
+            { "0.5", "1.0", true },
+            { "0.5", "1.5", false }
+        };
+
+        for (const auto& row : rows)
         {
             Setup slab = light_traced(lit_plane(Emitter::MeshSquare));
-            slab.m_glass_roughness = roughness;
+            slab.m_glass_roughness = row.m_roughness;
+            slab.m_glass_ior = row.m_ior;
 
             auto_release_ptr<Project> project = build_project(slab);
             const rendering_test::Render render =
@@ -2628,9 +2640,11 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
 
             EXPECT_EQ(MasterRenderer::RenderingResult::Succeeded, render.m_result.m_status);
             EXPECT_EQ(
-                "warning: material \"/scene/assembly/glass_material\" is a smooth or near-smooth interface, through "
-                "which light paths next to never reach the camera: light tracing shows what is seen only through it "
-                "black, or as rare bright pixels.\n",
+                row.m_warns
+                    ? "warning: material \"/scene/assembly/glass_material\" is a smooth or near-smooth interface, through "
+                      "which light paths next to never reach the camera: light tracing shows what is seen only through it "
+                      "black, or as rare bright pixels.\n"
+                    : "",
                 render.m_problems);
         }
     }

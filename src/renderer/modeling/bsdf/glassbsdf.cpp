@@ -539,9 +539,19 @@ namespace
             }
         }
 
-        // A uniform roughness and anisotropy whose lobe is smooth.
+        // A uniform roughness and anisotropy whose lobe is smooth, or a uniform index of
+        // 1, which in air passes light straight through whatever the roughness.
         bool is_near_smooth_interface() const override
         {
+            const Source* ior = get_inputs().source("ior");
+            if (ior != nullptr && ior->is_uniform())
+            {
+                float value;
+                ior->evaluate_uniform(value);
+                if (sanitize_ior(value) == 1.0f)
+                    return true;
+            }
+
             const Source* roughness = get_inputs().source("roughness");
             const Source* anisotropy = get_inputs().source("anisotropy");
             if (roughness == nullptr || !roughness->is_uniform() || anisotropy == nullptr || !anisotropy->is_uniform())
