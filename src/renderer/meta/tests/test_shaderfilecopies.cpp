@@ -158,7 +158,8 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderFileCopies)
     // constants (its source's literals, its compiled shader's constants and parameter
     // defaults) and by its parameter values, each found as the render finds it: a string in
     // a comment, one that names no file, a file that is no image and a name made while
-    // rendering name none. A file that several layers name is listed once.
+    // rendering name none; a compiled shader that no search path holds is listed without a
+    // path. A file that several layers name is listed once.
     TEST_CASE_F(ShaderNamedFiles_ListWhatTheLayersNameAsTheRenderFindsIt, Fixture)
     {
         struct Layer
@@ -199,7 +200,7 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderFileCopies)
               "tex/l.png $/tex/l.png [] l0\n"
               "tex/a.png $/tex/a.png [] l1\n" },
             { { { "$/shaders/lw", nullptr, nullptr }, { "../shaders/lw", nullptr, nullptr } }, "" },
-            { { { "missing", nullptr, nullptr }, { nullptr, nullptr, nullptr } }, "" }
+            { { { "missing", nullptr, nullptr }, { nullptr, nullptr, nullptr } }, "missing.oso  [] l0\n" }
         };
 
         for (const char* image : { "tex/a.png", "tex/b.png", "tex/m.png", "tex/p.png", "tex/q.png", "tex/o.png", "tex/l.png", "tex/v.png", "shaders/s.png" })
@@ -599,6 +600,180 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderFileCopies)
             EXPECT_EQ(label + (row.m_change == Change::None ? "the image" : "none"),
                       label + (!bf::exists(copied) ? "none" : file_test::read_file(copied.string()) == image ? "the image" : "another file"));
             EXPECT_EQ(std::string::npos, file_test::read_tree(copy.string()).find("PRIVATE"));
+        }
+    }
+
+    // A layer's compiled shader found outside the project's folder, in the user's folder of
+    // LANTERROW_SEARCHPATH, which the render reads (through a search path that is a link that
+    // the folder ships, an absolute search path, a search path through "..", a link named as
+    // the shader), goes into a Pack As or a copy of all assets only where the file that the
+    // save opened is a compiled shader that the render loads, as a real one from a library
+    // does: any other file (a private text, one that the shader was swapped for, by a link,
+    // after the render found it) is not copied, with a warning naming it and the layer, and
+    // the save is written. So is a save of a layer whose compiled shader no search path
+    // holds, with a warning. The copy keeps the layer's name, and renders as the original
+    // then does: both alike, or both fail naming the shader.
+    TEST_CASE_F(Write_AsCopyOfLayerWhoseCompiledShaderIsFoundOutsideTheFolder_CopiesItOnlyWhereItIsOne, Fixture)
+    {
+        enum class Reach { LinkedFolder, AbsoluteSearchPath, SearchPathThroughParent, LinkedFile };
+
+        struct Row
+        {
+            const char* m_shader;       // lw_tint (compiled), secret (a text) or lw_gone (nowhere)
+            Reach       m_reach;        // how the search path of source/p.lanterrow finds private/
+            const char* m_target;
+            int         m_options;
+            bool        m_swapped;      // private/lw_tint.oso becomes a link to secret.oso as the save reads the archive file
+            const char* m_warning;      // "warning: ..." without its end, null for none
+        };
+
+        const std::string NotCopied =
+            "warning: not copying #, which layer \"l\" of shader group \"/scene/assembly/g0\" names \"@.oso\": "
+            "it is no compiled shader that the render loads; its name stays as it is.";
+        const std::string Missing =
+            "warning: cannot find lw_gone.oso, which layer \"l\" of shader group \"/scene/assembly/g0\" names \"lw_gone.oso\": "
+            "no search path holds it; its name stays as it is.";
+        const auto not_copied = [&NotCopied](const char* path, const char* shader)
+        {
+            return replace(replace(NotCopied, "#", path), "@", shader);
+        };
+        const std::string Secret = not_copied("$/source/shaders/secret.oso", "secret");
+        const std::string Swapped = not_copied("$/source/shaders/lw_tint.oso", "lw_tint");
+        const std::string AbsoluteSecret = not_copied("$/private/secret.oso", "secret");
+        const std::string ParentSecret = not_copied("$/source/../private/secret.oso", "secret");
+        const int CopyAll = ProjectFileWriter::CopyAllAssets;
+
+        const Row rows[] =
+        {
+            { "secret",  Reach::LinkedFolder,            "target/p.lanterrowz", 0,       false, Secret.c_str() },
+            { "secret",  Reach::LinkedFolder,            "target/p.lanterrow",  CopyAll, false, Secret.c_str() },
+            { "lw_tint", Reach::LinkedFolder,            "target/p.lanterrowz", 0,       false, nullptr },
+            { "lw_tint", Reach::LinkedFolder,            "target/p.lanterrow",  CopyAll, false, nullptr },
+            { "secret",  Reach::AbsoluteSearchPath,      "target/p.lanterrowz", 0,       false, AbsoluteSecret.c_str() },
+            { "secret",  Reach::AbsoluteSearchPath,      "target/p.lanterrow",  CopyAll, false, AbsoluteSecret.c_str() },
+            { "secret",  Reach::SearchPathThroughParent, "target/p.lanterrowz", 0,       false, ParentSecret.c_str() },
+            { "secret",  Reach::LinkedFile,              "target/p.lanterrowz", 0,       false, Secret.c_str() },
+            { "secret",  Reach::LinkedFile,              "target/p.lanterrow",  CopyAll, false, Secret.c_str() },
+            { "lw_tint", Reach::LinkedFile,              "target/p.lanterrowz", 0,       false, nullptr },
+            { "lw_tint", Reach::LinkedFolder,            "target/p.lanterrowz", 0,       true,  Swapped.c_str() },
+            { "lw_tint", Reach::LinkedFolder,            "target/p.lanterrow",  CopyAll, true,  Swapped.c_str() },
+            { "lw_gone", Reach::LinkedFolder,            "target/p.lanterrowz", 0,       false, Missing.c_str() },
+            { "lw_gone", Reach::LinkedFolder,            "target/p.lanterrow",  CopyAll, false, Missing.c_str() },
+            { "lw_gone", Reach::LinkedFolder,            "target/p.lanterrow",  0,       false, Missing.c_str() }
+        };
+
+        for (const Row& row : rows)
+        {
+            const std::string label =
+                std::string(row.m_shader) + " " + std::to_string(static_cast<int>(row.m_reach)) + " " + row.m_target + " " +
+                std::to_string(row.m_options) + (row.m_swapped ? " swapped" : "") + ": ";
+
+            bf::remove_all(m_base);
+            write("source/quad.obj", Quad);
+            write("source/arch.xml", archive_text(""));
+            write("private/secret.oso", "PRIVATE KEY\n");
+            ASSERT_TRUE(write_compiled_shader("private/lw_tint.oso", "surface lw_tint() { Ci = color(0.2, 0.6, 0.4) * emission(); }"));
+            const std::string compiled = file_test::read_file((m_base / "private/lw_tint.oso").string());
+
+            std::string search_path = "shaders";
+            if (row.m_reach == Reach::LinkedFolder)
+                bf::create_directory_symlink(m_base / "private", m_base / "source/shaders");
+            else if (row.m_reach == Reach::AbsoluteSearchPath)
+                search_path = expanded("$/private");
+            else if (row.m_reach == Reach::SearchPathThroughParent)
+                search_path = "../private";
+            else
+            {
+                bf::create_directories(m_base / "source/shaders");
+                for (const char* file : { "secret.oso", "lw_tint.oso" })
+                    bf::create_symlink(m_base / "private" / file, m_base / "source/shaders" / file);
+            }
+
+            write(
+                "source/p.lanterrow",
+                project_text(
+                    "<search_path>" + search_path + "</search_path>",
+                    emitting_quad(0, "<shader type=\"surface\" name=\"" + std::string(row.m_shader) + "\" layer=\"l\" />", 0.0, 0.0) +
+                    archive_assembly("arch.xml")));
+
+            const bf::path target = m_base / row.m_target;
+            bf::create_directories(target.parent_path());
+
+            // The folder that the user gives the render.
+            const auto read_original = [this]()
+            {
+                setenv("LANTERROW_SEARCHPATH", (m_base / "private").c_str(), 1);
+                auto_release_ptr<Project> project = read("source/p.lanterrow");
+                unsetenv("LANTERROW_SEARCHPATH");
+                return project;
+            };
+
+            auto_release_ptr<Project> project = read_original();
+            ASSERT_TRUE(project.get() != nullptr);
+
+            bool written = false;
+            std::string log_text;
+            const auto write_copy = [&]() { written = write_project(*project, target, log_text, row.m_options); };
+            if (!row.m_swapped)
+                write_copy();
+            else
+            {
+                const bf::path shader = m_base / "private/lw_tint.oso";
+                const auto swap = [&]()
+                {
+                    bf::remove(shader);
+                    bf::create_symlink(m_base / "private/secret.oso", shader);
+                };
+
+                // The save lists what the layers read, then reads the archive file.
+                if (!file_test::run_changing_on_first_open((m_base / "source/arch.xml").string(), swap, write_copy))
+                    continue;
+            }
+
+            EXPECT_EQ(label + "written", label + (written ? "written" : "failed"));
+            const std::string warning = row.m_warning != nullptr ? expanded(row.m_warning) : "-";
+            EXPECT_EQ(label, label + global_log_test::problems(replace(log_text, warning, "")));
+            if (row.m_warning != nullptr)
+                EXPECT_NEQ(std::string::npos, log_text.find(warning + "\n"));
+            if (!written)
+                continue;
+
+            // What the copy holds at the layer's name.
+            bf::path copy = target.parent_path();
+            if (target.extension() == ".lanterrowz")
+            {
+                copy = m_base / "unpacked";
+                unzip(target.string(), copy.string());
+            }
+
+            const bf::path copied = copy / "shaders" / (std::string(row.m_shader) + ".oso");
+            const bool holds_compiled = std::string(row.m_shader) == "lw_tint" && !row.m_swapped;
+            EXPECT_EQ(
+                label + (holds_compiled ? "the compiled shader" : "none"),
+                label + (!bf::exists(copied) ? "none" : file_test::read_file(copied.string()) == compiled ? "the compiled shader" : "another file"));
+            EXPECT_EQ(std::string::npos, file_test::read_tree(copy.string()).find("PRIVATE"));
+
+            // The copy renders as the original does now: the quad shows the shader's colour, or
+            // the render fails naming the shader.
+            auto_release_ptr<Project> original = read_original();
+            auto_release_ptr<Project> copy_project = read(row.m_target);
+            ASSERT_TRUE(original.get() != nullptr && copy_project.get() != nullptr);
+            const rendering_test::Render original_render = rendering_test::render(*original);
+            const rendering_test::Render copy_render = rendering_test::render(*copy_project);
+            EXPECT_EQ(holds_compiled, original_render.m_result.m_status == MasterRenderer::RenderingResult::Succeeded);
+            EXPECT_EQ(holds_compiled, copy_render.m_result.m_status == MasterRenderer::RenderingResult::Succeeded);
+            if (holds_compiled)
+            {
+                const std::size_t centre = 24 * 48 + 24;
+                EXPECT_FEQ_EPS(Color3f(0.2f, 0.6f, 0.4f), original_render.m_pixels[centre].rgb(), 0.1f);
+                EXPECT_FEQ_EPS(original_render.m_pixels[centre], copy_render.m_pixels[centre], 1.0e-6f);
+            }
+            else
+            {
+                const std::string shader = "\"" + std::string(row.m_shader);
+                EXPECT_NEQ(std::string::npos, original_render.m_problems.find(shader));
+                EXPECT_NEQ(std::string::npos, copy_render.m_problems.find(shader));
+            }
         }
     }
 

@@ -168,37 +168,58 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderFiles)
         EXPECT_FALSE(bf::exists(m_outside / "missing.txt"));
     }
 
-    // What a render and a save read as a compiled shader: a regular file of at most 16 MiB,
-    // whatever was put in place of the file found, never blocking on a FIFO.
+    // What a render and a save read as a compiled shader: a regular file of at most 16 MiB
+    // that begins as OSL writes compiled shaders, whatever was put in place of the file
+    // found, never blocking on a FIFO.
     TEST_CASE_F(ReadCompiledShaderFile_ReadsBoundedRegularFilesOnlyAndNeverBlocks, Fixture)
     {
+        const std::string Header = "OpenShadingLanguage 1.00\n# Compiled by oslc\nsurface s\ncode ___\n\tend\n";
         const std::string big = (m_project / "big.oso").string();
-        file_test::write_file(big, "");
+        const std::string limit = (m_project / "limit.oso").string();
+        file_test::write_file(big, Header);
         ASSERT_EQ(0, truncate(big.c_str(), (16 << 20) + 1));
-        file_test::write_file((m_project / "limit.oso").string(), "");
-        ASSERT_EQ(0, truncate((m_project / "limit.oso").c_str(), 16 << 20));
+        file_test::write_file(limit, Header);
+        ASSERT_EQ(0, truncate(limit.c_str(), 16 << 20));
 
         struct Row
         {
             std::string m_path;
-            std::string m_problem;      // empty when it reads
+            std::string m_code;         // written there first, unless empty
+            bool        m_read;
+            std::string m_problem;      // without the quoted path, empty when it reads
         };
 
+        const std::string NoShader = " is no compiled shader: it does not begin with \"OpenShadingLanguage\" and a version, as OSL writes them";
+        const std::string header_file = (m_project / "header.oso").string();
+        const std::string pipe = (m_project / "pipe").string();
+        const std::string folder = (m_project / "folder").string();
         const Row Rows[] =
         {
-            { (m_project / "trace.txt").string(),   "" },
-            { (m_project / "limit.oso").string(),   "" },
-            { big,                                  "\"" + big + "\" is larger than the 16 MiB a compiled shader may take" },
-            { (m_project / "pipe").string(),        "\"" + (m_project / "pipe").string() + "\" cannot be read: \"" + (m_project / "pipe").string() + "\" is not a regular file" },
-            { (m_project / "folder").string(),      "\"" + (m_project / "folder").string() + "\" cannot be read: \"" + (m_project / "folder").string() + "\" is not a regular file" }
+            { header_file,                         Header,                                      true,  "" },
+            { header_file,                         "OpenShadingLanguage 1.10 \r\nsurface s\n",  true,  "" },
+            { limit,                               "",                                          true,  "" },
+            { (m_project / "trace.txt").string(),  "",                                          false, NoShader },
+            { header_file,                         "OpenShadingLanguage 1.00",                  false, NoShader },
+            { header_file,                         "OpenShadingLanguage 1\nsurface s\n",        false, NoShader },
+            { header_file,                         "OpenShadingLanguage 1.\nsurface s\n",       false, NoShader },
+            { header_file,                         "OpenShadingLanguage .00\nsurface s\n",      false, NoShader },
+            { header_file,                         "OpenShadingLanguage 1.00 s\nsurface s\n",   false, NoShader },
+            { header_file,                         "# OpenShadingLanguage 1.00\nsurface s\n",   false, NoShader },
+            { header_file,                         "-----BEGIN OPENSSH PRIVATE KEY-----\n",     false, NoShader },
+            { big,                                 "",                                          false, " is larger than the 16 MiB a compiled shader may take" },
+            { pipe,                                "",                                          false, " cannot be read: \"" + pipe + "\" is not a regular file" },
+            { folder,                              "",                                          false, " cannot be read: \"" + folder + "\" is not a regular file" }
         };
 
         for (const Row& row : Rows)
         {
+            if (!row.m_code.empty())
+                file_test::write_file(row.m_path, row.m_code);
+
             std::string code, problem;
-            EXPECT_EQ(row.m_problem.empty(), read_compiled_shader_file(row.m_path, code, problem));
-            EXPECT_EQ(row.m_problem, problem);
-            if (row.m_problem.empty())
+            EXPECT_EQ(row.m_read, read_compiled_shader_file(row.m_path, code, problem));
+            EXPECT_EQ(row.m_read ? std::string() : "\"" + row.m_path + "\"" + row.m_problem, problem);
+            if (row.m_read)
                 EXPECT_EQ(file_test::read_file(row.m_path), code);
         }
     }

@@ -11,6 +11,7 @@
 #include "renderer/modeling/scene/assembly.h"
 #include "renderer/modeling/scene/proceduralassembly.h"
 #include "renderer/modeling/scene/scene.h"
+#include "renderer/modeling/shadergroup/shader.h"
 #include "renderer/modeling/shadergroup/shadernamedfiles.h"
 #include "renderer/modeling/texture/texture.h"
 #include "renderer/utility/filesystem.h"
@@ -448,12 +449,14 @@ namespace
         // The same for a file that a shader reads by name: the shader's names stay as they are.
         bool place_shader_file(const ShaderNamedFiles::File& file)
         {
-            return
-                place_named_file(
-                    NamedFile{
-                        file.m_name, file.m_user, "the copy of the project", file.m_image ? Reader::TextureLookup : Reader::Shading },
-                    file.m_path,
-                    file.m_search_path);
+            const NamedFile named{
+                file.m_name, file.m_user, "the copy of the project", file.m_image ? Reader::TextureLookup : Reader::Shading };
+
+            // The render of the copy fails as the original's does.
+            if (file.m_path.empty())
+                return leave_named_file(named, "cannot find " + file.m_name, "no search path holds it");
+
+            return place_named_file(named, file.m_path, file.m_search_path);
         }
 
       private:
@@ -489,7 +492,31 @@ namespace
 
             const bf::path found_in(with_forward_slashes(search_path));
             const bf::path name(with_forward_slashes(named.m_name));
-            if (name.has_root_directory() || found_in.has_root_directory())
+            const bool absolute = name.has_root_directory() || found_in.has_root_directory();
+            const bf::path place = found_in / name;
+
+            FileIdentity identity(0, 0);
+            const bool identified = source.get_identity(identity);
+
+            // What a copy of all assets would take or refuse from outside the project's folder
+            // for a shader, whatever leads there, must be what the shader reads it as: no other
+            // file of the user's goes along, and one that the original cannot render with is
+            // no reason to fail. Its name stays, and the copy's render fails as the original's.
+            const std::string unread = find_unread_reason(named, source);
+            if (!unread.empty())
+            {
+                // No other file takes the place that the name keeps.
+                if (!absolute && !has_parent_element(place.string()))
+                {
+                    const std::string key = SaveStaging::get_place(place.generic_string());
+                    m_archive_places.emplace(key, identity);
+                    m_claims.insert(make_path_key(key));
+                }
+
+                return leave_named_file(named, "not copying " + source.get_path().string(), unread);
+            }
+
+            if (absolute)
             {
                 // An absolute name or search path still finds it, but in no copy of all
                 // the assets, whose search paths keep only relative paths.
@@ -500,7 +527,6 @@ namespace
             }
 
             // A name through ".." passes folders that the target directory may lack.
-            const bf::path place = found_in / name;
             if (has_parent_element(place.string()))
             {
                 if (source.is_held_by(m_target_directory / place))
@@ -518,9 +544,6 @@ namespace
             if (!SaveStaging::get_unstaged_path(key).empty())
                 return refuse_named_file(named, source, "it lies in the folder of an interrupted save, which no copy carries along");
 
-            FileIdentity identity(0, 0);
-            const bool identified = source.get_identity(identity);
-
             const auto placed = m_archive_places.find(key);
             if (placed != m_archive_places.end())
             {
@@ -536,9 +559,9 @@ namespace
                 // Found through a link that leads outside the project's folder. A copy into
                 // another folder names such a file of the project's own by its absolute
                 // path instead, which a name kept as it is cannot. A copy of all assets
-                // takes along what a shader reads from there, its images only where they
-                // are images, as it takes the project's own; what an archive names, which
-                // its entities read as any kind of file, it does not.
+                // takes along what a shader reads from there, as it takes the project's own;
+                // what an archive names, which its entities read as any kind of file, it
+                // does not.
                 if (!lies_in_project_folder(source))
                 {
                     if (m_mode == AssetHandler::CopyRelativeAssets)
@@ -552,16 +575,6 @@ namespace
 
                     if (named.m_reader == Reader::Archive)
                         return refuse_named_file(named, source, OutsideOfACopyOfAllAssets);
-
-                    if (named.m_reader == Reader::TextureLookup && source.is_regular() && !is_image_file(named.m_name, source.get_content_path()))
-                    {
-                        // No other file takes the place that the name keeps.
-                        m_archive_places[key] = identity;
-                        m_claims.insert(make_path_key(key));
-                        return
-                            leave_named_file(
-                                named, "not copying " + source.get_path().string(), "it is no image that a texture reads");
-                    }
                 }
 
                 if (!m_staging.may_take(key, SaveStaging::Replacing::ProjectFiles, named.m_name))
@@ -662,6 +675,26 @@ namespace
         bool lies_in_project_folder(const SourceFile& source) const
         {
             return lies_below(source.get_location(), m_project_folder);
+        }
+
+        // Why a copy of all assets does not take that file that a shader names, read from
+        // what the save opened: it lies outside the project's folder and is not what the
+        // shader reads it as, an image or a compiled shader that the render loads. Empty
+        // when it is, or the save copies no such file for its reader.
+        std::string find_unread_reason(const NamedFile& named, const SourceFile& source) const
+        {
+            if (m_mode != AssetHandler::CopyAllAssets || named.m_reader == Reader::Archive ||
+                !source.is_regular() || lies_in_project_folder(source))
+                return std::string();
+
+            if (named.m_reader == Reader::TextureLookup)
+                return is_image_file(named.m_name, source.get_content_path()) ? std::string() : "it is no image that a texture reads";
+
+            std::string code, problem;
+            return
+                read_compiled_shader_file(source.get_content_path(), code, problem)
+                    ? std::string()
+                    : "it is no compiled shader that the render loads";
         }
 
         // True when the asset lies under the project's root and its path leads to the

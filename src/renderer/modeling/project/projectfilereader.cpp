@@ -857,8 +857,12 @@ std::vector<ProjectFileReader::EntityFile> ProjectFileReader::read_entity_files(
     for (const ArchiveName& named : read_archives_names(*project, project->search_paths(), &shader_files))
         paths.push_back(named.m_name);
 
+    // A compiled shader that no search path holds takes no place.
     for (const ShaderNamedFiles::File& file : shader_files.files())
-        files.push_back(EntityFile{ file.m_name, file.m_path });
+    {
+        if (!file.m_path.empty())
+            files.push_back(EntityFile{ file.m_name, file.m_path });
+    }
 
     for (const std::string& path : paths)
     {

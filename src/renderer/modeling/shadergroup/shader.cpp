@@ -148,6 +148,24 @@ namespace
     // paths hold beyond that is not read into memory.
     const std::uintmax_t MaxCompiledShaderSize = std::uintmax_t(16) << 20;
 
+    // True when the code begins as OSL writes compiled shaders: "OpenShadingLanguage 1.00",
+    // then the end of the line.
+    bool is_compiled_shader(const std::string& code)
+    {
+        const std::string header = "OpenShadingLanguage ";
+        if (code.compare(0, header.size(), header) != 0)
+            return false;
+
+        const char* const digits = "0123456789";
+        const std::size_t major_end = std::min(code.find_first_not_of(digits, header.size()), code.size());
+        if (major_end == header.size() || major_end == code.size() || code[major_end] != '.')
+            return false;
+
+        const std::size_t minor_end = std::min(code.find_first_not_of(digits, major_end + 1), code.size());
+        const std::size_t line_end = code.find_first_not_of(" \t\r", minor_end);
+        return minor_end > major_end + 1 && line_end < code.size() && code[line_end] == '\n';
+    }
+
     // True when confined search paths pass over a file of that name that they would
     // find unconfined.
     bool is_passed_over(const SearchPaths& search_paths, const char* name)
@@ -431,6 +449,12 @@ bool read_compiled_shader_file(
     if (failed)
     {
         problem = "\"" + path + "\" cannot be read";
+        return false;
+    }
+
+    if (!is_compiled_shader(code))
+    {
+        problem = "\"" + path + "\" is no compiled shader: it does not begin with \"OpenShadingLanguage\" and a version, as OSL writes them";
         return false;
     }
 

@@ -60,12 +60,15 @@ void ShaderNamedFiles::add_layer(const Shader& shader, const SearchPaths& search
         strings = find_source_strings(source);
     else
     {
-        // A compiled shader that the render refuses, or finds nowhere, fails it.
+        // A compiled shader that the render refuses, or finds nowhere, fails it; one that
+        // it finds nowhere is listed without a path.
         std::string path, problem, search_path;
-        if (!find_compiled_shader(search_paths, shader.get_shader(), path, problem, &search_path) || path.empty())
+        if (!find_compiled_shader(search_paths, shader.get_shader(), path, problem, &search_path))
             return;
 
         list(get_compiled_shader_filename(shader.get_shader()), path, search_path, user, false);
+        if (path.empty())
+            return;
 
         auto compiled = m_compiled_strings.find(path);
         if (compiled == m_compiled_strings.end())

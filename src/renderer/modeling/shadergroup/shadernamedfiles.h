@@ -21,8 +21,9 @@ namespace renderer
 // names, found as find_compiled_shader() finds it, and the images that the layer's constant
 // strings name, found as texture lookups find them (find_texture_file()): the string
 // literals of its source, the string constants and string parameter defaults of its
-// compiled shader, and its string parameter values. A name that the render does not find,
-// or refuses, names no file here either, nor does a name that the code makes while running.
+// compiled shader, and its string parameter values. A name that the render refuses names
+// no file here, nor does a string that names no image or one that the code makes while
+// running; a compiled shader that no search path holds is listed without a path.
 //
 // Each compiled shader is read and each string looked up once, however many layers give
 // them, and each file is listed once, with the first layer that names it. Used on one
@@ -36,7 +37,7 @@ class ShaderNamedFiles
     struct File
     {
         std::string m_name;             // as the search paths look it up
-        std::string m_path;             // where they find it
+        std::string m_path;             // where they find it; empty for a compiled shader that they do not
         std::string m_search_path;      // the one that holds it, as stored; empty for the root or an absolute name
         std::string m_user;             // the layer that names it, for messages
         bool        m_image;            // its texture lookups read it, else it is the layer's compiled shader
