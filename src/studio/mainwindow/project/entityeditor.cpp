@@ -143,6 +143,7 @@ EntityEditor::EntityEditor(
   , m_entity_browser(std::move(entity_browser))
   , m_custom_ui(std::move(custom_ui))
   , m_form_layout(nullptr)
+  , m_followed_item(nullptr)
 {
     if (QLayout* old_layout = m_parent->layout())
     {
@@ -203,20 +204,24 @@ IInputWidgetProxy* EntityEditor::get_input_widget_proxy(const std::string& name)
 
 void EntityEditor::follow_refusals(QObject* receiver)
 {
-    if (m_followed_item)
-        disconnect(m_followed_item, &ItemBase::signal_edit_refused, this, &EntityEditor::slot_edit_refused);
+    // The followed item is connected to this editor by these two connections alone.
+    if (m_followed_item != nullptr)
+        disconnect(m_followed_item, nullptr, this, nullptr);
 
     m_followed_item = qobject_cast<ItemBase*>(receiver);
 
-    if (m_followed_item)
+    if (m_followed_item != nullptr)
+    {
         connect(m_followed_item, &ItemBase::signal_edit_refused, this, &EntityEditor::slot_edit_refused);
+        connect(m_followed_item, &QObject::destroyed, this, [this]() { m_followed_item = nullptr; });
+    }
 }
 
 void EntityEditor::slot_edit_refused()
 {
     emit signal_refused();
 
-    if (dynamic_cast<const IEntityValueProvider*>(m_followed_item.data()) == nullptr)
+    if (dynamic_cast<const IEntityValueProvider*>(m_followed_item) == nullptr)
         return;
 
     // A picker of the form runs in a loop of its own, on a row that the rebuild would
@@ -236,7 +241,7 @@ void EntityEditor::slot_edit_refused()
 
 void EntityEditor::slot_show_entity_values()
 {
-    if (const IEntityValueProvider* provider = dynamic_cast<const IEntityValueProvider*>(m_followed_item.data()))
+    if (const IEntityValueProvider* provider = dynamic_cast<const IEntityValueProvider*>(m_followed_item))
         rebuild_form(provider->get_values());
 }
 

@@ -8,7 +8,6 @@
 
 #include <QMetaType>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -123,7 +122,7 @@ class EntityEditor
     QFormLayout*                            m_form_layout;
     IFormFactory::InputMetadataCollection   m_input_metadata;
     InputWidgetProxyCollection              m_widget_proxies;
-    QPointer<ItemBase>                      m_followed_item;    // see follow_refusals()
+    ItemBase*                               m_followed_item;    // see follow_refusals(); null once destroyed
 
     void create_form_layout();
     bool is_input_widget_visible(const foundation::Dictionary& definition, const foundation::Dictionary& values) const;

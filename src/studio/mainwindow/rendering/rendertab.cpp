@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QScrollArea>
+#include <QSize>
 #include <QSizePolicy>
 #include <QString>
 #include <QToolBar>

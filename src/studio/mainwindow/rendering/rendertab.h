@@ -8,7 +8,6 @@
 #include "studio/utility/widgetzoomhandler.h"
 
 #include <QObject>
-#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -19,6 +18,7 @@ class QLabel;
 class QPoint;
 class QRect;
 class QScrollArea;
+class QSize;
 class QToolBar;
 namespace lanterrow { namespace studio { class CameraController; } }
 namespace lanterrow { namespace studio { class MaterialDropHandler; } }
