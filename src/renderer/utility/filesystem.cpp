@@ -57,4 +57,13 @@ std::string make_path_key(const std::string& relative_path)
     return key;
 }
 
+std::string numbered_path(const std::string& path, const std::size_t i)
+{
+    if (i == 0)
+        return path;
+
+    const bf::path p(path);
+    return (p.parent_path() / (p.stem().string() + "-" + std::to_string(i) + p.extension().string())).generic_string();
+}
+
 }   // namespace renderer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace boost { namespace filesystem { class path; } }
@@ -16,5 +17,9 @@ void create_parent_directories(const char* file_path);
 // systems that ignore letter case: '/' separators, no "." element or "x/.." pair, ASCII
 // letters in lower case.
 std::string make_path_key(const std::string& relative_path);
+
+// The path, numbered for i > 0: "name-i.ext" in the same folder, for the i-th other choice
+// of a file name that is taken.
+std::string numbered_path(const std::string& path, const std::size_t i);
 
 }   // namespace renderer

@@ -80,16 +80,6 @@ namespace
         return std::any_of(elements.begin(), elements.end(), [](const bf::path& element) { return element == ".."; });
     }
 
-    // The path, numbered for i > 0: "name-i.ext" in the same folder.
-    std::string numbered_path(const std::string& path, const std::size_t i)
-    {
-        if (i == 0)
-            return path;
-
-        const bf::path p(path);
-        return (p.parent_path() / (p.stem().string() + "-" + std::to_string(i) + p.extension().string())).generic_string();
-    }
-
     // A file that a save may copy, opened once where it is a regular file, when it is first
     // asked about: where it lies, what it holds and which file it is are read from what was
     // opened, which the copy then reads, whatever a link or another file put in its place

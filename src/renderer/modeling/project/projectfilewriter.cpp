@@ -1014,12 +1014,11 @@ namespace
         // save may not replace.
         std::string claim_geometry_file(const char* object_name, const char* extension)
         {
-            const std::string stem = make_safe_filename(object_name);
+            const std::string wanted = make_safe_filename(object_name) + extension;
 
             for (std::size_t i = 0; ; ++i)
             {
-                const std::string filename =
-                    (i == 0 ? stem : stem + "-" + std::to_string(i)) + extension;
+                const std::string filename = numbered_path(wanted, i);
 
                 if (m_claimed_files.count(make_path_key(filename)) > 0 ||
                     (m_staging != nullptr && !m_staging->may_take(filename)))
