@@ -94,6 +94,15 @@ inline bool wait_until(const std::function<bool()>& condition, const int timeout
     return true;
 }
 
+// Runs the deferred deletions and the posted events, several times: a rebuilt form's nested
+// layouts settle over several passes, as the event loop runs them before the next paint.
+inline void settle_events()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
 // Drags the data onto the widget and drops it at the point, as the window delivers a
 // drag to the widget under the mouse: enter, move, drop. Qt passes them on as it passes
 // real ones: an enter goes up the parents until one accepts it, and the move and the drop

@@ -99,6 +99,7 @@ using studiotestutils::TestDialogs;
 using studiotestutils::output_path;
 using studiotestutils::python_text;
 using studiotestutils::wait_until;
+using studiotestutils::settle_events;
 using studiotestutils::child_titles;
 using studiotestutils::trigger;
 using studiotestutils::start_script_render;
@@ -1717,8 +1718,7 @@ class TestProjectExplorer
             QVERIFY(wait_until([this]() { return !m_dialogs->m_message_boxes.isEmpty(); }));
         }
         QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        settle_events();
 
         EntityEditor* editor = m_window->get_attribute_editor()->get_entity_editor();
         QCOMPARE(value(editor, input_name.c_str()), before);
@@ -1800,9 +1800,7 @@ class TestProjectExplorer
         // Laid out and shown, once a rebuilt form has been.
         const auto layers = [&editor]()
         {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            for (int i = 0; i < 3; ++i)
-                QCoreApplication::processEvents();
+            settle_events();
             return qobject_cast<QWidget*>(editor->parent())->findChildren<DisneyMaterialLayerUI*>();
         };
         const auto button = [](QWidget* parent, const QDialogButtonBox::StandardButton which)
@@ -2081,8 +2079,7 @@ class TestProjectExplorer
         if (refusal == "studio's render")
             QVERIFY(wait_until([this]() { return !m_dialogs->m_message_boxes.isEmpty(); }));
         QCOMPARE(m_dialogs->m_message_boxes.size(), 1);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        settle_events();
 
         QVERIFY(window != nullptr && window->isVisible());
         // A Disney material's whole form, with its layers.
