@@ -719,7 +719,7 @@ class TestLightPaths
         QCOMPARE(shown_after, shown_before);
         QVERIFY(saved_after == saved_before);
 
-        // Drawn over what is left of the scene.
+        // Drawn over the scene as the view loaded it when it opened, as the render saw it.
         QVERIFY(capture_light_paths_view(tab, "light_paths_of_deleted_entities.png") > 0);
     }
 

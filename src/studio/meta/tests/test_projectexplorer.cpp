@@ -1601,6 +1601,7 @@ class TestProjectExplorer
         QCOMPARE(m_dialogs->message_box_titles(), QStringList(refusal));
         QVERIFY(!applied());
         QVERIFY(claim == "render" ? project().is_rendering() : project().is_being_written());
+        settle_events();
         m_window->grab().save(output_path(
             QString("edit_while_a_script_renders_%1.png").arg(QString(QTest::currentDataTag()).replace(": ", "_").replace(' ', '_'))));
 
