@@ -2165,6 +2165,7 @@ class TestProjectExplorer
             studiotestutils::drag_and_drop(m_window.get(), QPoint(10, 10), data);
         }
         QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+        settle_events();
         m_window->grab().save(output_path(
             QString("closing_while_a_script_writes_%1.png").arg(QString(QTest::currentDataTag()).split(' ').first())));
 
