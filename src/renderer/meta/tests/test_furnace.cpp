@@ -2491,7 +2491,8 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
     TEST_CASE(Emitter_GivenSeenThroughAChainOfSmoothOrSpecularSurfaces_PathTracingWithoutCausticsAgreesWithBidirectional)
     {
         // The camera sees the light only through surfaces that are specular or smooth,
-        // glossy lobes at their model's narrowest, which scatter as specular ones do: the
+        // glossy lobes as narrow as a microfacet lobe at its floor (a Blinn or Phong
+        // exponent of 2000000 or more), which scatter as specular ones do: the
         // emitting plane under a smooth or nearly smooth glass pane with a specular BTDF
         // pane beyond it or a specular BTDF slab inside it, or the emitting enclosure in a
         // reflector seen through a pane. No bounce of such a chain makes a caustic: path
@@ -2541,6 +2542,13 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             ParamArray().insert("matte_reflectance", "0.0").insert("specular_reflectance", "0.9").insert("roughness", "0.0");
         const ParamArray smooth_disney =
             ParamArray().insert("base_color", "0.9").insert("metallic", "1.0").insert("roughness", "0.0");
+        const ParamArray smooth_blinn = ParamArray().insert("exponent", "2000000").insert("ior", "2.5");
+        const ParamArray smooth_ashikhmin =
+            ParamArray()
+                .insert("diffuse_reflectance", "0.0").insert("glossy_reflectance", "0.9")
+                .insert("shininess_u", "2000000").insert("shininess_v", "2000000");
+        const ParamArray narrow_kelemen =
+            ParamArray().insert("matte_reflectance", "0.0").insert("specular_reflectance", "0.9").insert("roughness", "0.001");
 
         struct Row
         {
@@ -2568,6 +2576,9 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             { "plastic_brdf of roughness 0 seen through a specular BTDF pane", reflector("specular_btdf", "plastic_brdf", smooth_plastic) },
             { "kelemen_brdf of roughness 0 seen through a specular BTDF pane", reflector("specular_btdf", "kelemen_brdf", smooth_kelemen) },
             { "disney_brdf of roughness 0, metallic, seen through a specular BTDF pane", reflector("specular_btdf", "disney_brdf", smooth_disney) },
+            { "blinn_brdf of exponent 2000000 seen through a specular BTDF pane", reflector("specular_btdf", "blinn_brdf", smooth_blinn) },
+            { "ashikhmin_brdf of shininess 2000000 seen through a specular BTDF pane", reflector("specular_btdf", "ashikhmin_brdf", smooth_ashikhmin) },
+            { "kelemen_brdf of roughness 0.001 seen through a specular BTDF pane", reflector("specular_btdf", "kelemen_brdf", narrow_kelemen) },
             {
                 "lw_metal of roughness 0.01 seen through a specular BTDF pane",
                 closure("specular_btdf", "Ci = lw_metal(N, dPdu, color(0.9), color(1), 0.01, 0);")
@@ -2575,6 +2586,18 @@ TEST_SUITE(Renderer_Kernel_Lighting_Furnace)
             {
                 "lw_plastic of roughness 0 seen through a specular BTDF pane",
                 closure("specular_btdf", "Ci = lw_plastic(N, color(1), 1, 0, 1.5, color(0), 1, 1);")
+            },
+            {
+                "lw_blinn of exponent 2000000 seen through a specular BTDF pane",
+                closure("specular_btdf", "Ci = lw_blinn(N, 2000000, 2.5);")
+            },
+            {
+                "phong of exponent 2000000 seen through a specular BTDF pane",
+                closure("specular_btdf", "Ci = phong(N, 2000000);")
+            },
+            {
+                "lw_ashikhmin_shirley of exponent 2000000 seen through a specular BTDF pane",
+                closure("specular_btdf", "Ci = lw_ashikhmin_shirley(N, dPdu, color(0), color(0.9), 2000000, 2000000, 1);")
             }
         };
 

@@ -118,6 +118,8 @@ namespace
 
             sample.m_mode = diffuse ? ScatteringMode::Diffuse : ScatteringMode::Glossy;
             sample.m_probability = probability;
+            sample.m_smooth =
+                !diffuse && is_smooth_exponent_lobe(get_shininess(values.m_shininess_u), get_shininess(values.m_shininess_v));
             sample.set_incoming(incoming);
             sample.m_min_roughness = 1.0f;
 

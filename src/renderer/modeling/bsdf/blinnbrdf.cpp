@@ -126,6 +126,7 @@ namespace
 
             sample.m_mode = ScatteringMode::Glossy;
             sample.m_probability = probability;
+            sample.m_smooth = is_smooth_exponent_lobe(e, e);
             sample.set_incoming(incoming);
             sample.m_value.m_beauty = sample.m_value.m_glossy;
             sample.compute_reflected_differentials();

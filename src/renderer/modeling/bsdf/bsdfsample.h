@@ -55,7 +55,7 @@ class BSDFSample
     float                               m_min_roughness;
     ScatteringMode::Mode                m_mode;
     float                               m_probability;
-    bool                                m_smooth;                   // drawn from a glossy lobe at its model's narrowest, which scatters as a specular one does
+    bool                                m_smooth;                   // drawn from a glossy lobe as narrow as a microfacet lobe at its floor, which scatters as a specular one does
 
     // Mode none, probability 0, zero value, AOV components and min roughness, not smooth.
     BSDFSample(

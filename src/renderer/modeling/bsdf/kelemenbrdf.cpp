@@ -8,6 +8,7 @@
 #include "renderer/modeling/bsdf/bsdf.h"
 #include "renderer/modeling/bsdf/bsdfsample.h"
 #include "renderer/modeling/bsdf/bsdfwrapper.h"
+#include "renderer/modeling/bsdf/microfacethelper.h"
 #include "renderer/modeling/input/inputarray.h"
 #include "renderer/modeling/input/inputmetadata.h"
 #include "renderer/modeling/input/source.h"
@@ -55,7 +56,7 @@ namespace
     const std::size_t AlbedoTableSize = 32;
     const std::size_t AlbedoSampleCount = 1024;
 
-    // The roughness of the narrowest lobe, which is smooth.
+    // The roughness of the narrowest lobe, far below that from which a lobe is smooth.
     const float MinWardAlpha = 1.0e-6f;
 
     // (1 - x)^5.
@@ -223,7 +224,7 @@ namespace
             sample.m_probability = probability;
             sample.set_incoming(incoming);
             sample.m_min_roughness = values.m_roughness;
-            sample.m_smooth = mode == ScatteringMode::Glossy && m_alpha <= MinWardAlpha;
+            sample.m_smooth = mode == ScatteringMode::Glossy && is_smooth_lobe(m_alpha, m_alpha);
             sample.compute_reflected_differentials();
         }
 

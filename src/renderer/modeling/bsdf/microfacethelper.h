@@ -103,9 +103,15 @@ float fresnel_dielectric_reflectance(const float cos_on, const float eta, float&
 // The smallest microfacet roughness of the models' lobes.
 const float MinMicrofacetAlpha = 0.001f;
 
-// Whether a lobe of these roughnesses is its model's narrowest, at the smallest along
-// both tangents: smooth, it scatters as a specular lobe does.
+// Whether a lobe of these roughnesses is as narrow as the microfacet models' narrowest,
+// at MinMicrofacetAlpha or below along both tangents: smooth, it scatters as a specular
+// lobe does.
 bool is_smooth_lobe(const float alpha_x, const float alpha_y);
+
+// The same for a lobe of a power of the cosine, Phong's or Blinn's, of these exponents
+// along the two tangents. An exponent e is as narrow as a microfacet roughness of
+// sqrt(2 / (e + 2)), so the lobe is smooth from 2 / MinMicrofacetAlpha^2 - 2 on.
+bool is_smooth_exponent_lobe(const float exponent_u, const float exponent_v);
 
 // The microfacet roughnesses along the two tangents from a perceptual roughness r and
 // an anisotropy a: r^2 stretched by sqrt(1 - 0.9 |a|) towards the first tangent for a
@@ -366,6 +372,12 @@ inline void FresnelConductorFun::operator()(const float cos_on, DynamicSpectrum3
 inline bool is_smooth_lobe(const float alpha_x, const float alpha_y)
 {
     return alpha_x <= MinMicrofacetAlpha && alpha_y <= MinMicrofacetAlpha;
+}
+
+inline bool is_smooth_exponent_lobe(const float exponent_u, const float exponent_v)
+{
+    const float min_exponent = 2.0f / (MinMicrofacetAlpha * MinMicrofacetAlpha) - 2.0f;
+    return exponent_u >= min_exponent && exponent_v >= min_exponent;
 }
 
 inline void microfacet_alphas_from_roughness(
