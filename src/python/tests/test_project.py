@@ -489,6 +489,12 @@ class TestProjectFiles(unittest.TestCase):
         def frame(project):
             return project.get_frame()
 
+        def floor(project):
+            return assembly(project).objects().get_by_name("floor")
+
+        def generated_curves(params):
+            return lambda project: assembly(project).objects().insert(lwr.Object("curve_object", "hair", params))
+
         def matrix_holding(value):
             m = [1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 2.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0]
             m[5] = value
@@ -524,6 +530,8 @@ class TestProjectFiles(unittest.TestCase):
             instance_of_floor(3.0)(project)
             aovs_with_denoiser(15)(project)
             set_params(frame, {"reference_image": "ref512.ppm"})(project)
+            set_params(floor, {"ignore_vertex_normals": "true"})(project)
+            generated_curves({"filepath": "builtin:furryball", "curves": "4", "root_width": "0.01", "presplits": "1"})(project)
 
         red = 'color "/scene/assembly/red"'
         not_finite = 'while defining color "red": value 3 of "color" is %s, which is not a finite number'
@@ -556,6 +564,12 @@ class TestProjectFiles(unittest.TestCase):
              'the reference image ref2.ppm of parameter "reference_image" is 2 x 2 pixels, the frame 512 x 512'),
             (frame_name, aovs_with_denoiser(16),
              'frame "/beauty" has 16 aovs, the most a frame can have with denoising; denoising is off'),
+            ('object "/scene/assembly/floor"', set_params(floor, {"ignore_vertex_normals": "maybe"}),
+             'invalid value "maybe" for parameter "ignore_vertex_normals"'),
+            ('object "/scene/assembly/hair"', generated_curves({"filepath": "builtin:hairball", "width": "nan"}),
+             'invalid value "nan" for parameter "width"'),
+            ('object "/scene/assembly/hair"', generated_curves({"filepath": "builtin:furryball", "presplits": "-1"}),
+             'invalid value "-1" for parameter "presplits"'),
             (None, good_values, None),
         ]
         for entity, change, expected in cases:

@@ -330,6 +330,35 @@ TEST_SUITE(Renderer_Modeling_Project_EntityCheck)
                 "object \"/scene/assembly/curves\" holds what the reader refuses: curves radius must be greater than zero"
             },
             {
+                "hairball curve count not a number",
+                [](Project&, Assembly& a)
+                {
+                    a.objects().insert(auto_release_ptr<Object>(CurveObjectFactory::create_curves("hair", ParamArray().insert("filepath", "builtin:hairball").insert("curves", "nan"))));
+                },
+                "object \"/scene/assembly/hair\" holds what the reader refuses: invalid value \"nan\" for parameter \"curves\""
+            },
+            {
+                "furryball curliness infinite",
+                [](Project&, Assembly& a)
+                {
+                    a.objects().insert(auto_release_ptr<Object>(CurveObjectFactory::create_curves("fur", ParamArray().insert("filepath", "builtin:furryball").insert("curliness", "1e39"))));
+                },
+                "object \"/scene/assembly/fur\" holds what the reader refuses: invalid value \"1e39\" for parameter \"curliness\""
+            },
+            {
+                "curves presplits negative",
+                [](Project&, Assembly& a)
+                {
+                    a.objects().insert(auto_release_ptr<Object>(CurveObjectFactory::create_curves("curves", ParamArray().insert("presplits", "-1"))));
+                },
+                "object \"/scene/assembly/curves\" holds what the reader refuses: invalid value \"-1\" for parameter \"presplits\""
+            },
+            {
+                "mesh ignoring vertex normals unknown",
+                [](Project&, Assembly& a) { add_mesh(a, "unsure", ParamArray().insert("ignore_vertex_normals", "maybe")); },
+                "object \"/scene/assembly/unsure\" holds what the reader refuses: invalid value \"maybe\" for parameter \"ignore_vertex_normals\""
+            },
+            {
                 "two BSDFs of one name",
                 [](Project& p, Assembly& a)
                 {
@@ -363,6 +392,9 @@ TEST_SUITE(Renderer_Modeling_Project_EntityCheck)
                     p.get_frame()->get_parameters().insert("reference_image", "ref4.exr");
                     p.get_frame()->post_processing_stages().insert(create_model<PostProcessingStage>(p, "render_stamp_post_processing_stage", "stamp", ParamArray().insert("order", "2")));
                     a.objects().insert(auto_release_ptr<Object>(create_primitive_mesh("sphere", ParamArray().insert("primitive", "sphere").insert("radius", "2"))));
+                    a.objects().insert(auto_release_ptr<Object>(CurveObjectFactory::create_curves("hair", ParamArray().insert("filepath", "builtin:hairball").insert("curves", "4").insert("width", "0.01").insert("presplits", "1"))));
+                    a.objects().insert(auto_release_ptr<Object>(CurveObjectFactory::create_curves("fur", ParamArray().insert("filepath", "builtin:furryball").insert("curves", "4").insert("curliness", "0.25"))));
+                    add_mesh(a, "sure", ParamArray().insert("ignore_vertex_normals", "true"));
                 },
                 ""
             }

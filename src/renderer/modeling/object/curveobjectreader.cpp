@@ -37,6 +37,12 @@ namespace
 {
     const std::size_t MaxReservedCurveCount = std::size_t(1) << 20;
 
+    // How many times each curve read is split in two.
+    std::size_t read_presplits(const ParamArray& params)
+    {
+        return params.get_optional<std::size_t>("presplits", 0);
+    }
+
     // Turns the vertices of each source curve into the stored segments.
     class CurveObjectBuilder
       : public ICurveBuilder
@@ -53,7 +59,7 @@ namespace
         void begin_curve_object(const CurveBasis basis, const std::size_t curve_count) override
         {
             m_object = CurveObjectFactory::create_curves(m_name.c_str(), m_params);
-            m_presplits = m_params.get_optional<std::size_t>("presplits", 0);
+            m_presplits = read_presplits(m_params);
 
             m_object->push_basis(basis);
             m_object->push_curve_count(curve_count);
@@ -230,13 +236,50 @@ namespace
         return static_cast<CurveBasis>(static_cast<std::uint8_t>(params.get_optional<std::uint32_t>("basis", 2)));
     }
 
-    // Curves of 4 control points uniformly distributed in the unit ball.
-    void generate_hairball(CurveObjectBuilder& builder, const ParamArray& params)
+    // The parameters of a generator, read in its order when it is made.
+    struct HairballParameters
     {
-        const std::size_t curve_count = params.get_optional<std::size_t>("curves", 100);
-        const float width = params.get_optional<float>("width", 0.002f);
+        const std::size_t   m_curve_count;
+        const float         m_width;
+        const CurveBasis    m_basis;
 
-        builder.begin_curve_object(get_generator_basis(params), curve_count);
+        explicit HairballParameters(const ParamArray& params)
+          : m_curve_count(params.get_optional<std::size_t>("curves", 100))
+          , m_width(params.get_optional<float>("width", 0.002f))
+          , m_basis(get_generator_basis(params))
+        {
+        }
+    };
+
+    struct FurryballParameters
+    {
+        const std::size_t   m_curve_count;
+        const float         m_length;
+        const float         m_length_fuzziness;
+        const float         m_root_width;
+        const float         m_tip_width;
+        const float         m_curliness;
+        const CurveBasis    m_basis;
+
+        explicit FurryballParameters(const ParamArray& params)
+          : m_curve_count(params.get_optional<std::size_t>("curves", 100))
+          , m_length(params.get_optional<float>("length", 0.1f))
+          , m_length_fuzziness(params.get_optional<float>("length_fuzziness", 0.3f))
+          , m_root_width(params.get_optional<float>("root_width", 0.001f))
+          , m_tip_width(params.get_optional<float>("tip_width", 0.0001f))
+          , m_curliness(params.get_optional<float>("curliness", 0.5f))
+          , m_basis(get_generator_basis(params))
+        {
+        }
+    };
+
+    // Curves of 4 control points uniformly distributed in the unit ball.
+    void generate_hairball(CurveObjectBuilder& builder, const HairballParameters& params)
+    {
+        const std::size_t curve_count = params.m_curve_count;
+        const float width = params.m_width;
+
+        builder.begin_curve_object(params.m_basis, curve_count);
 
         CurveRandom random;
 
@@ -257,16 +300,16 @@ namespace
     }
 
     // Hairs of 4 control points rooted on the unit sphere, growing outwards.
-    void generate_furryball(CurveObjectBuilder& builder, const ParamArray& params)
+    void generate_furryball(CurveObjectBuilder& builder, const FurryballParameters& params)
     {
-        const std::size_t curve_count = params.get_optional<std::size_t>("curves", 100);
-        const float length = params.get_optional<float>("length", 0.1f);
-        const float length_fuzziness = params.get_optional<float>("length_fuzziness", 0.3f);
-        const float root_width = params.get_optional<float>("root_width", 0.001f);
-        const float tip_width = params.get_optional<float>("tip_width", 0.0001f);
-        const float curliness = params.get_optional<float>("curliness", 0.5f);
+        const std::size_t curve_count = params.m_curve_count;
+        const float length = params.m_length;
+        const float length_fuzziness = params.m_length_fuzziness;
+        const float root_width = params.m_root_width;
+        const float tip_width = params.m_tip_width;
+        const float curliness = params.m_curliness;
 
-        builder.begin_curve_object(get_generator_basis(params), curve_count);
+        builder.begin_curve_object(params.m_basis, curve_count);
 
         const float widths[4] =
         {
@@ -308,11 +351,6 @@ namespace
 
 namespace
 {
-    bool is_builtin(const std::string& filepath)
-    {
-        return filepath == "builtin:hairball" || filepath == "builtin:furryball";
-    }
-
     // The basis and the radius of the curves of a file; false, after logging why, when
     // one is out of range.
     bool read_file_parameters(const ParamArray& params, std::size_t& basis, float& radius)
@@ -337,10 +375,23 @@ namespace
 
 bool CurveObjectReader::check_parameters(const ParamArray& params)
 {
-    std::size_t basis;
-    float radius;
-    const bool builtin = params.strings().exist("filepath") && is_builtin(params.strings().get("filepath"));
-    return builtin || read_file_parameters(params, basis, radius);
+    const std::string filepath = params.strings().exist("filepath") ? params.strings().get("filepath") : "";
+
+    // The values are read for the errors that reading them logs.
+    if (filepath == "builtin:hairball")
+        HairballParameters{params};
+    else if (filepath == "builtin:furryball")
+        FurryballParameters{params};
+    else
+    {
+        std::size_t basis;
+        float radius;
+        if (!read_file_parameters(params, basis, radius))
+            return false;
+    }
+
+    read_presplits(params);
+    return true;
 }
 
 auto_release_ptr<CurveObject> CurveObjectReader::read(
@@ -354,13 +405,13 @@ auto_release_ptr<CurveObject> CurveObjectReader::read(
 
     if (filepath == "builtin:hairball")
     {
-        generate_hairball(builder, params);
+        generate_hairball(builder, HairballParameters(params));
         return builder.get_object();
     }
 
     if (filepath == "builtin:furryball")
     {
-        generate_furryball(builder, params);
+        generate_furryball(builder, FurryballParameters(params));
         return builder.get_object();
     }
 

@@ -27,9 +27,10 @@ class CurveObjectReader
         const char*                     name,
         const ParamArray&               params);
 
-    // False, after logging the error that read() would, when the basis or the radius of
-    // the curves of a file ("filepath" or one to come) is out of range; reads no file,
-    // and not the generators' parameters.
+    // Logs the errors that read() would of the parameters, those of the generators and
+    // the presplits among them; false when read() would make no object, the basis or the
+    // radius of the curves of a file ("filepath" or one to come) being out of range.
+    // Reads no file and generates nothing.
     static bool check_parameters(const ParamArray& params);
 };
 

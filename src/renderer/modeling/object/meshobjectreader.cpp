@@ -283,6 +283,75 @@ namespace
         }
     };
 
+    // False, after logging why, when the parameters name no files that can be read.
+    bool check_files(const char* base_object_name, const ParamArray& params)
+    {
+        const bool has_file = params.strings().exist("filename");
+        const bool has_group = params.dictionaries().exist("filename");
+
+        if (has_file && has_group)
+        {
+            LOG_ERROR(
+                global_logger(),
+                "while reading geometry for object \"%s\": conflicting presence of both a \"filename\" parameter "
+                "and a \"filename\" parameter group.",
+                base_object_name);
+            return false;
+        }
+
+        if (!has_group)
+            return true;
+
+        const StringDictionary& group = params.dictionaries().get("filename").strings();
+
+        if (group.empty())
+        {
+            LOG_ERROR(
+                global_logger(),
+                "while reading geometry for object \"%s\": no pose defined (the \"filename\" parameter group is empty).",
+                base_object_name);
+            return false;
+        }
+
+        if (group.size() == 1)
+            return true;
+
+        if (!is_pow2(group.size()))
+        {
+            LOG_ERROR(
+                global_logger(),
+                "while reading geometry for object \"%s\": the number of poses must be a power of two, "
+                "but %zu poses were defined.",
+                base_object_name,
+                group.size());
+            return false;
+        }
+
+        for (const auto& entry : group)
+        {
+            try
+            {
+                from_string<double>(entry.key());
+            }
+            catch (const ExceptionStringConversionError&)
+            {
+                LOG_ERROR(
+                    global_logger(),
+                    "while reading geometry for object \"%s\": invalid key frame time \"%s\".",
+                    base_object_name,
+                    entry.key());
+                return false;
+            }
+        }
+
+        return true;
+    }
+
+    bool ignores_vertex_normals(const ParamArray& params)
+    {
+        return params.get_optional<bool>("ignore_vertex_normals", false);
+    }
+
     // Reads the mesh file found through the search paths. A name that leads to no
     // file is named with the search paths tried.
     bool read_mesh_file(
@@ -345,7 +414,7 @@ namespace
         MeshObjectBuilder builder(
             params,
             base_object_name,
-            params.get_optional<bool>("ignore_vertex_normals", false));
+            ignores_vertex_normals(params));
 
         Stopwatch<DefaultWallclockTimer> stopwatch(0);
         stopwatch.start();
@@ -582,7 +651,7 @@ namespace
         const ParamArray&   params,
         MeshObjectVector&   objects)
     {
-        if (!MeshObjectReader::check_parameters(base_object_name.c_str(), params))
+        if (!check_files(base_object_name.c_str(), params))
             return false;
 
         if (params.strings().exist("filename"))
@@ -669,64 +738,11 @@ namespace
 
 bool MeshObjectReader::check_parameters(const char* base_object_name, const ParamArray& params)
 {
-    const bool has_file = params.strings().exist("filename");
-    const bool has_group = params.dictionaries().exist("filename");
-
-    if (has_file && has_group)
-    {
-        LOG_ERROR(
-            global_logger(),
-            "while reading geometry for object \"%s\": conflicting presence of both a \"filename\" parameter "
-            "and a \"filename\" parameter group.",
-            base_object_name);
+    if (!check_files(base_object_name, params))
         return false;
-    }
 
-    if (!has_group)
-        return true;
-
-    const StringDictionary& group = params.dictionaries().get("filename").strings();
-
-    if (group.empty())
-    {
-        LOG_ERROR(
-            global_logger(),
-            "while reading geometry for object \"%s\": no pose defined (the \"filename\" parameter group is empty).",
-            base_object_name);
-        return false;
-    }
-
-    if (group.size() == 1)
-        return true;
-
-    if (!is_pow2(group.size()))
-    {
-        LOG_ERROR(
-            global_logger(),
-            "while reading geometry for object \"%s\": the number of poses must be a power of two, "
-            "but %zu poses were defined.",
-            base_object_name,
-            group.size());
-        return false;
-    }
-
-    for (const auto& entry : group)
-    {
-        try
-        {
-            from_string<double>(entry.key());
-        }
-        catch (const ExceptionStringConversionError&)
-        {
-            LOG_ERROR(
-                global_logger(),
-                "while reading geometry for object \"%s\": invalid key frame time \"%s\".",
-                base_object_name,
-                entry.key());
-            return false;
-        }
-    }
-
+    // Read for the error that reading it logs.
+    ignores_vertex_normals(params);
     return true;
 }
 

@@ -31,7 +31,8 @@ class MeshObjectReader
 
     // False, after logging the error that read() would, when the parameters name no
     // files it can read (a "filename" parameter and group both, an empty group, poses
-    // not a power of two in number, a key frame time that is not a number); reads no file.
+    // not a power of two in number, a key frame time that is not a number); else logs the
+    // errors that read() would of the options it reads the files with. Reads no file.
     static bool check_parameters(const char* base_object_name, const ParamArray& params);
 };
 
