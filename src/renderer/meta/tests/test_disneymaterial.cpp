@@ -28,6 +28,7 @@
 
 #include "foundation/image/color.h"
 #include "foundation/image/colorspace.h"
+#include "foundation/image/imagefilecheck.h"
 #include "foundation/math/rng/xoroshiro128plus.h"
 #include "foundation/math/vector.h"
 #include "foundation/utility/api/apiarray.h"
@@ -290,6 +291,38 @@ TEST_SUITE(Renderer_Modeling_Material_DisneyMaterialLayer)
             EXPECT_TRUE(result.m_log.find("error: oiio: ") != std::string::npos);
             EXPECT_TRUE(result.m_error.find("the \"base_color\" parameter of layer \"layer\" failed: ") == 0);
             EXPECT_TRUE(result.m_error.find("missing.png") != std::string::npos);
+        }
+    }
+
+    // A lookup reads the files that the other readers of images read, which are those that
+    // a save takes as images (is_image_file()): a file of a format that OpenImageIO reads
+    // and the renderer does not, or an image under a name that gives no format the renderer
+    // reads, fails the expression naming the file, looked up directly or by the evaluator.
+    TEST_CASE(Texture_ReadsOnlyWhatTheOtherImageReadersRead)
+    {
+        const std::string png = write_image("read.png", 0.4f, OIIO::TypeDesc::UINT8);
+        const std::string sgi = write_image("read.sgi", 0.4f, OIIO::TypeDesc::UINT8);
+        const std::string iff = write_image("read.iff", 0.4f, OIIO::TypeDesc::UINT8);
+        const std::string unnamed = std::string(OutputDirectory) + "/read";
+        const std::string odd = std::string(OutputDirectory) + "/read.texture";
+        for (const std::string& copy : { unnamed, odd })
+            boost::filesystem::copy_file(png, copy, boost::filesystem::copy_option::overwrite_if_exists);
+
+        struct Row { std::string m_path; bool m_read; };
+        const Row rows[] = { { png, true }, { sgi, false }, { iff, false }, { unnamed, false }, { odd, false } };
+
+        for (const Row& row : rows)
+        {
+            EXPECT_EQ(row.m_read, is_image_file(row.m_path, row.m_path));
+
+            for (const std::string& expression :
+                    { "texture(\"" + row.m_path + "\", $u, $v)", "texture(\"" + row.m_path + "\", $u * 0.5, $v)" })
+            {
+                const LayerBlend result = blend(layer_values("0", { { "base_color", expression.c_str() } }));
+                EXPECT_EQ(row.m_path + (row.m_read ? ": read" : ": refused"), row.m_path + (result.m_ok ? ": read" : ": refused"));
+                if (!row.m_read)
+                    EXPECT_TRUE(result.m_log.find("(file \"" + boost::filesystem::absolute(row.m_path).string() + "\")") != std::string::npos);
+            }
         }
     }
 

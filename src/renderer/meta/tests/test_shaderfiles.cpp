@@ -1,7 +1,14 @@
+#include "renderer/meta/tests/globallogtestutils.h"
+#include "renderer/meta/tests/shadingtestutils.h"
 #include "renderer/modeling/shadergroup/shader.h"
+#include "renderer/modeling/shadergroup/shadercompiler.h"
+#include "renderer/modeling/shadergroup/shaderquery.h"
 
 #include "foundation/meta/tests/filetestutils.h"
+#include "foundation/utility/api/apistring.h"
+#include "foundation/utility/autoreleaseptr.h"
 #include "foundation/utility/searchpaths.h"
+#include "foundation/utility/string.h"
 #include "foundation/utility/test.h"
 
 #include <boost/filesystem.hpp>
@@ -189,7 +196,7 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderFiles)
             std::string m_problem;      // without the quoted path, empty when it reads
         };
 
-        const std::string NoShader = " is no compiled shader: it does not begin with \"OpenShadingLanguage\" and a version, as OSL writes them";
+        const std::string NoShader = " is no compiled shader: it does not begin with a line that OSL reads as a version (\"OpenShadingLanguage 1.00\")";
         const std::string header_file = (m_project / "header.oso").string();
         const std::string pipe = (m_project / "pipe").string();
         const std::string folder = (m_project / "folder").string();
@@ -201,8 +208,6 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderFiles)
             { (m_project / "trace.txt").string(),  "",                                          false, NoShader },
             { header_file,                         "OpenShadingLanguage 1.00",                  false, NoShader },
             { header_file,                         "OpenShadingLanguage 1\nsurface s\n",        false, NoShader },
-            { header_file,                         "OpenShadingLanguage 1.\nsurface s\n",       false, NoShader },
-            { header_file,                         "OpenShadingLanguage .00\nsurface s\n",      false, NoShader },
             { header_file,                         "OpenShadingLanguage 1.00 s\nsurface s\n",   false, NoShader },
             { header_file,                         "# OpenShadingLanguage 1.00\nsurface s\n",   false, NoShader },
             { header_file,                         "-----BEGIN OPENSSH PRIVATE KEY-----\n",     false, NoShader },
@@ -221,6 +226,77 @@ TEST_SUITE(Renderer_Modeling_ShaderGroup_ShaderFiles)
             EXPECT_EQ(row.m_read ? std::string() : "\"" + row.m_path + "\"" + row.m_problem, problem);
             if (row.m_read)
                 EXPECT_EQ(file_test::read_file(row.m_path), code);
+        }
+    }
+    // A compiled shader as oslc writes it, edited by hand at its first line: read where
+    // OSL's own reader reads it (a query of its code), whatever OSL skips there (blanks of
+    // every kind, comments, continued lines) and however the version number is spelled,
+    // refused where OSL refuses it.
+    TEST_CASE_F(ReadCompiledShaderFile_GivenEditedFirstLines_ReadsWhatOslReads, Fixture)
+    {
+        APIString compiled;
+        ASSERT_TRUE(
+            shading_test::make_shader_compiler()->compile_buffer(
+                "surface lw_edited(color tint = 0.5 [[ string help = \"a tint\" ]]) [[ string help = \"edited\" ]]\n"
+                "{ Ci = tint * diffuse(N); }\n",
+                compiled));
+        const std::string code = compiled.c_str();
+        const std::string rest = code.substr(code.find('\n') + 1);
+        const std::string crlf = replace(code, "\n", "\r\n");
+
+        struct Row
+        {
+            const char*     m_what;
+            std::string     m_code;
+            bool            m_read;
+        };
+
+        const Row Rows[] =
+        {
+            { "as oslc writes it",                  code,                                                        true },
+            { "CRLF line ends",                     crlf,                                                        true },
+            { "trailing blanks",                    "OpenShadingLanguage 1.00 \t\v\f\r\r\n" + rest,              true },
+            { "a comment line before it",           "# edited by hand\n" + code,                                 true },
+            { "indented",                           "  \t" + code,                                               true },
+            { "a tab before the version",           "OpenShadingLanguage\t1.00\n" + rest,                        true },
+            { "two spaces before the version",      "OpenShadingLanguage  1.00\n" + rest,                        true },
+            { "a continued line",                   "OpenShadingLanguage \\\n1.00\n" + rest,                     true },
+            { "a comment and a blank line after",   "OpenShadingLanguage 1.00 # edited\n\n" + rest,              true },
+            { "version 1.0",                        "OpenShadingLanguage 1.0\n" + rest,                          true },
+            { "version 1.",                         "OpenShadingLanguage 1.\n" + rest,                           true },
+            { "version .5",                         "OpenShadingLanguage .5\n" + rest,                           true },
+            { "version 1.00e0",                     "OpenShadingLanguage 1.00e0\n" + rest,                       true },
+            { "version 1e0",                        "OpenShadingLanguage 1e0\n" + rest,                          true },
+            { "version +1.00",                      "OpenShadingLanguage +1.00\n" + rest,                        true },
+            { "another word",                       "OSL 1.00\n" + rest,                                         true },
+            { "a byte order mark",                  "\xEF\xBB\xBF" + code,                                       false },
+            { "a blank line before it",             "\n" + code,                                                 false },
+            { "a comment after the version",        "OpenShadingLanguage 1.00 # edited\n" + rest,                false },
+            { "carriage returns alone",             replace(code, "\n", "\r"),                                   false },
+            { "version 1",                          "OpenShadingLanguage 1\n" + rest,                            false },
+            { "version 1.0e",                       "OpenShadingLanguage 1.0e\n" + rest,                         false },
+            { "version .",                          "OpenShadingLanguage .\n" + rest,                            false },
+            { "a declaration's word",               "param 1.00\n" + rest,                                       false },
+            { "no first line",                      rest,                                                        false },
+            { "a null byte",                        std::string("OpenShadingLanguage\0 1.00\n", 26) + rest,      false }
+        };
+
+        const std::string path = (m_project / "edited.oso").string();
+        for (const Row& row : Rows)
+        {
+            file_test::write_file(path, row.m_code);
+
+            std::string read_code, problem;
+            const bool read = read_compiled_shader_file(path, read_code, problem);
+
+            bool osl_reads;
+            {
+                const global_log_test::CapturedGlobalLog log;
+                osl_reads = ShaderQueryFactory::create()->open_bytecode(row.m_code.c_str());
+            }
+
+            EXPECT_EQ(std::string(row.m_what) + ": " + (row.m_read ? "read" : "refused"), std::string(row.m_what) + ": " + (read ? "read" : "refused"));
+            EXPECT_EQ(std::string(row.m_what) + ": OSL " + (row.m_read ? "reads" : "refuses"), std::string(row.m_what) + ": OSL " + (osl_reads ? "reads" : "refuses"));
         }
     }
 }

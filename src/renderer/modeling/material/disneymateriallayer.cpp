@@ -8,6 +8,7 @@
 #include "renderer/utility/paramarray.h"
 
 #include "foundation/image/colorspace.h"
+#include "foundation/image/imagefilecheck.h"
 #include "foundation/image/imagefilepath.h"
 #include "foundation/math/scalar.h"
 #include "foundation/math/vector.h"
@@ -17,6 +18,8 @@
 #include "foundation/utility/searchpaths.h"
 #include "foundation/utility/seexprfilepathextractor.h"
 #include "foundation/utility/string.h"
+
+#include <boost/filesystem/operations.hpp>
 
 #include <KSeExpr/ErrorCode.h>
 #include <KSeExpr/ExprFunc.h>
@@ -108,13 +111,18 @@ namespace
     }
 
     // A relative texture path names a file in the project's search paths, when there are
-    // some. Throws for a path that the search paths refuse or that is no file on disk.
+    // some. Throws for a path that the search paths refuse or that is no file on disk, and
+    // for a file that is no image that the renderer reads, as other texture lookups do; a
+    // missing file fails its lookups.
     OIIO::ustring qualify_texture_path(const std::string& path, const SearchPaths* search_paths)
     {
-        return
-            OIIO::ustring(
-                get_image_file_path_on_disk(
-                    search_paths != nullptr ? search_paths->qualify(path.c_str()).c_str() : path));
+        const std::string qualified =
+            get_image_file_path_on_disk(search_paths != nullptr ? search_paths->qualify(path.c_str()).c_str() : path);
+
+        if (boost::filesystem::is_regular_file(qualified))
+            check_image_file(qualified);
+
+        return OIIO::ustring(qualified);
     }
 
     // Linear to sRGB with the exact power.

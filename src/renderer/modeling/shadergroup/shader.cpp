@@ -148,22 +148,100 @@ namespace
     // paths hold beyond that is not read into memory.
     const std::uintmax_t MaxCompiledShaderSize = std::uintmax_t(16) << 20;
 
-    // True when the code begins as OSL writes compiled shaders: "OpenShadingLanguage 1.00",
-    // then the end of the line.
+    // The end of what OSL's reader of compiled shaders skips from i on: blanks, "#"
+    // comments with the end of their line, and backslashes that end a line.
+    std::size_t skip_ignored(const std::string& code, std::size_t i)
+    {
+        while (i < code.size())
+        {
+            const char c = code[i];
+            if (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r')
+                ++i;
+            else if (c == '#' && code.find('\n', i) != std::string::npos)
+                i = code.find('\n', i) + 1;
+            else if (code.compare(i, 2, "\\\n") == 0)
+                i += 2;
+            else
+                break;
+        }
+
+        return i;
+    }
+
+    bool is_digit(const char c)
+    {
+        return c >= '0' && c <= '9';
+    }
+
+    std::size_t skip_digits(const std::string& code, std::size_t i)
+    {
+        while (i < code.size() && is_digit(code[i]))
+            ++i;
+        return i;
+    }
+
+    // The end of OSL's identifier at i, i itself where none begins there.
+    std::size_t skip_identifier(const std::string& code, std::size_t i)
+    {
+        const auto is_letter = [](const char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$'; };
+        if (i == code.size() || !is_letter(code[i]))
+            return i;
+
+        while (++i < code.size() && (is_letter(code[i]) || is_digit(code[i]) || code[i] == '.'))
+            ;
+        return i;
+    }
+
+    // The end of OSL's floating-point literal at i (a sign, digits with a dot or an
+    // exponent), i itself where none begins there.
+    std::size_t skip_float(const std::string& code, const std::size_t i)
+    {
+        const std::size_t first = i < code.size() && (code[i] == '+' || code[i] == '-') ? i + 1 : i;
+        std::size_t end = skip_digits(code, first);
+        const bool dot = end < code.size() && code[end] == '.';
+        if (dot)
+            end = skip_digits(code, end + 1);
+        if (end == first + (dot ? 1 : 0))
+            return i;
+
+        std::size_t exponent = end < code.size() && (code[end] == 'e' || code[end] == 'E') ? end + 1 : end;
+        if (exponent > end && exponent < code.size() && (code[exponent] == '+' || code[exponent] == '-'))
+            ++exponent;
+        const std::size_t exponent_end = skip_digits(code, exponent);
+        if (exponent > end && exponent_end > exponent)
+            return exponent_end;
+
+        return dot ? end : i;
+    }
+
+    // True when the code begins as OSL's reader of compiled shaders reads their first
+    // line, an identifier and a floating-point number before the end of the line, with
+    // what it skips around them (skip_ignored()): OSL writes "OpenShadingLanguage 1.00".
+    // The reader takes the line-beginning words of declarations for no identifier.
     bool is_compiled_shader(const std::string& code)
     {
-        const std::string header = "OpenShadingLanguage ";
-        if (code.compare(0, header.size(), header) != 0)
+        const std::size_t begin = skip_ignored(code, 0);
+        const std::size_t end = skip_identifier(code, begin);
+        if (end == begin)
             return false;
 
-        const char* const digits = "0123456789";
-        const std::size_t major_end = std::min(code.find_first_not_of(digits, header.size()), code.size());
-        if (major_end == header.size() || major_end == code.size() || code[major_end] != '.')
+        const char* const Keywords[] = { "local", "temp", "global", "param", "oparam", "const", "code" };
+        if (begin == 0 || code[begin - 1] == '\n')
+        {
+            for (const char* keyword : Keywords)
+            {
+                if (code.compare(begin, end - begin, keyword) == 0)
+                    return false;
+            }
+        }
+
+        const std::size_t number = skip_ignored(code, end);
+        const std::size_t number_end = skip_float(code, number);
+        if (number_end == number)
             return false;
 
-        const std::size_t minor_end = std::min(code.find_first_not_of(digits, major_end + 1), code.size());
-        const std::size_t line_end = code.find_first_not_of(" \t\r", minor_end);
-        return minor_end > major_end + 1 && line_end < code.size() && code[line_end] == '\n';
+        const std::size_t line_end = skip_ignored(code, number_end);
+        return line_end < code.size() && code[line_end] == '\n';
     }
 
     // True when confined search paths pass over a file of that name that they would
@@ -454,7 +532,7 @@ bool read_compiled_shader_file(
 
     if (!is_compiled_shader(code))
     {
-        problem = "\"" + path + "\" is no compiled shader: it does not begin with \"OpenShadingLanguage\" and a version, as OSL writes them";
+        problem = "\"" + path + "\" is no compiled shader: it does not begin with a line that OSL reads as a version (\"OpenShadingLanguage 1.00\")";
         return false;
     }
 

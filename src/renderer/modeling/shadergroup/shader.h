@@ -140,10 +140,10 @@ std::string get_compiled_shader_filename(const char* name);
 
 // The code of the compiled shader at that path, as found above, opened only when it is a
 // regular file, without blocking. False, with the reason in problem, for a file larger
-// than a compiled shader may be, one that cannot be read, and one that does not begin as
-// OSL writes compiled shaders ("OpenShadingLanguage 1.00"), which a render does not give
-// OSL: a render, and a save that copies a compiled shader from elsewhere, take only what
-// this reads.
+// than a compiled shader may be, one that cannot be read, and one whose first line OSL's
+// reader of compiled shaders refuses (oslc writes "OpenShadingLanguage 1.00"), which a
+// render does not give OSL: a render, and a save that copies a compiled shader from
+// elsewhere, take only what this reads.
 bool read_compiled_shader_file(
     const std::string&              path,
     std::string&                    code,
