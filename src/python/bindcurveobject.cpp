@@ -1,6 +1,7 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
 #include "python/gillocks.h"
+#include "python/renderingprojects.h"
 
 #include "renderer/modeling/object/curveobject.h"
 #include "renderer/modeling/object/curveobjectreader.h"
@@ -124,7 +125,7 @@ namespace bindcurveobject
     bool write_curve_object(CurveObject& object, const bpy::object& filepath)
     {
         const std::string path = extract_text(filepath, "filepath");
-        return without_gil([&] { return renderer::CurveObjectWriter::write(object, path.c_str()); });
+        return without_gil_holding(object, [&] { return renderer::CurveObjectWriter::write(object, path.c_str()); });
     }
 
     template <typename Curve>

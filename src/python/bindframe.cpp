@@ -1,6 +1,7 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
 #include "python/gillocks.h"
+#include "python/renderingprojects.h"
 
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/scene/containers.h"
@@ -68,7 +69,7 @@ namespace bindframe
         const foundation::AABB2u box(
             foundation::Vector2u(values[0], values[1]),
             foundation::Vector2u(values[2], values[3]));
-        without_gil([&] { frame.set_crop_window(box); });
+        without_gil_holding(frame, [&] { frame.set_crop_window(box); });
     }
 
     bpy::list get_crop_window(Frame& frame)
@@ -92,20 +93,20 @@ namespace bindframe
     bool write_main_image(Frame& frame, const bpy::object& file_path)
     {
         const std::string path = extract_text(file_path, "file_path");
-        return without_gil([&] { return frame.write_main_image(path.c_str()); });
+        return without_gil_holding(frame, [&] { return frame.write_main_image(path.c_str()); });
     }
 
     bool write_aov_images(Frame& frame, const bpy::object& file_path)
     {
         const std::string path = extract_text(file_path, "file_path");
-        return without_gil([&] { return frame.write_aov_images(path.c_str()); });
+        return without_gil_holding(frame, [&] { return frame.write_aov_images(path.c_str()); });
     }
 
     // A file that cannot be written raises RuntimeError with the library's message.
     void write_multipart_exr(Frame& frame, const bpy::object& file_path)
     {
         const std::string path = extract_text(file_path, "file_path");
-        without_gil([&] { frame.write_main_and_aov_images_to_multipart_exr(path.c_str()); });
+        without_gil_holding(frame, [&] { frame.write_main_and_aov_images_to_multipart_exr(path.c_str()); });
     }
 
     bpy::object archive(Frame& frame, const bpy::object& directory)
@@ -113,7 +114,7 @@ namespace bindframe
         const std::string directory_path = extract_text(directory, "directory");
 
         char* output_path = nullptr;
-        const bool written = without_gil([&] { return frame.archive(directory_path.c_str(), &output_path); });
+        const bool written = without_gil_holding(frame, [&] { return frame.archive(directory_path.c_str(), &output_path); });
 
         const std::string path = output_path != nullptr ? output_path : "";
         foundation::free_string(output_path);

@@ -154,7 +154,7 @@ namespace bindmeshobject
     {
         const std::string name = extract_text(object_name, "object_name");
         const std::string path = extract_text(filename, "filename");
-        return without_gil([&] { return renderer::MeshObjectWriter::write(mesh, name.c_str(), path.c_str()); });
+        return without_gil_holding(mesh, [&] { return renderer::MeshObjectWriter::write(mesh, name.c_str(), path.c_str()); });
     }
 
     void compute_mesh_signature(foundation::MurmurHash& hash, MeshObject& mesh)

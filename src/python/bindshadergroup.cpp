@@ -1,6 +1,7 @@
 #include "python/bindentity.h"
 #include "python/bindings.h"
 #include "python/gillocks.h"
+#include "python/renderingprojects.h"
 
 #include "renderer/modeling/scene/containers.h"
 #include "renderer/modeling/shadergroup/shadergroup.h"
@@ -31,7 +32,7 @@ namespace bindshadergroup
         const std::string shader_name = extract_text(name, "name");
         const std::string shader_layer = extract_text(layer, "layer");
         const renderer::ParamArray shader_params = bpy_dict_to_param_array(params);
-        without_gil([&] { group.add_shader(shader_type.c_str(), shader_name.c_str(), shader_layer.c_str(), shader_params); });
+        without_gil_holding(group, [&] { group.add_shader(shader_type.c_str(), shader_name.c_str(), shader_layer.c_str(), shader_params); });
     }
 
     void add_source_shader(
@@ -48,7 +49,8 @@ namespace bindshadergroup
         const std::string shader_layer = extract_text(layer, "layer");
         const std::string shader_source = extract_text(source, "source");
         const renderer::ParamArray shader_params = bpy_dict_to_param_array(params);
-        without_gil(
+        without_gil_holding(
+            group,
             [&]
             {
                 group.add_source_shader(
@@ -72,7 +74,8 @@ namespace bindshadergroup
         const std::string source_param = extract_text(src_param, "src_param");
         const std::string destination_layer = extract_text(dst_layer, "dst_layer");
         const std::string destination_param = extract_text(dst_param, "dst_param");
-        without_gil(
+        without_gil_holding(
+            group,
             [&]
             {
                 group.add_connection(

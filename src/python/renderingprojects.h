@@ -1,8 +1,10 @@
 #pragma once
 
-namespace renderer { class Entity; }
+#include "python/gillocks.h"
+
+#include "renderer/modeling/project/project.h"
+
 namespace renderer { class EntityContainer; }
-namespace renderer { class Project; }
 
 // The projects being rendered or written. A render reads its project's scene, frame and
 // display: at each of its cycles its preparation looks the entities up by name, reads their
@@ -73,3 +75,19 @@ class RenderingProjects
     // Raises RuntimeError saying that the project is being written.
     static void raise_being_written(const renderer::Project& project);
 };
+
+// Runs work with the interpreter lock released, holding the project that the entity belongs
+// to as a write does (renderer::ProjectHold) until it returns, before this thread waits for
+// the lock again: a host that frees or edits the project on its own thread (the studio
+// closing it or quitting) waits for the work first. Every call that reads or edits an
+// entity without the lock goes through it. work must not touch Python objects.
+template <typename Work>
+decltype(auto) without_gil_holding(const renderer::Entity& entity, Work&& work)
+{
+    return without_gil(
+        [&]() -> decltype(auto)
+        {
+            const renderer::ProjectHold hold(entity);
+            return work();
+        });
+}

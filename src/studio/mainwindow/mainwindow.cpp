@@ -2256,6 +2256,13 @@ QDockWidget* MainWindow::create_dock_widget(const char* dock_name)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (close_window_project(true))
+        event->accept();
+    else event->ignore();
+}
+
+bool MainWindow::close_window_project(const bool quitting)
+{
     if (m_rendering_manager.is_rendering_stuck())
     {
         // The project may be saved first; then nothing waits for the rendering threads.
@@ -2267,8 +2274,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
             g_process_end(1);
         }
 
-        event->ignore();
-        return;
+        return false;
     }
 
     if (m_rendering_manager.is_rendering())
@@ -2283,16 +2289,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
         request.m_default_button = QMessageBox::No;
 
         if (dialogs().message_box(request) != QMessageBox::Yes)
-        {
-            event->ignore();
-            return;
-        }
+            return false;
 
         if (!stop_rendering())
         {
             show_rendering_stuck_message();
-            event->ignore();
-            return;
+            return false;
         }
     }
 
@@ -2302,22 +2304,22 @@ void MainWindow::closeEvent(QCloseEvent* event)
         m_rendering_manager.wait_for_write_elsewhere(*project);
 
     if (!can_close_project())
+        return false;
+
+    // Quitting while a script's thread runs (it may render, write or be inside another call
+    // of the library, or about to begin one) ends the interpreter before anything here logs or frees the project: it stops
+    // the scripts' renders and waits for their calls, a few seconds at most, and from then on
+    // no thread that it leaves behind (in a file read, or in a log target that blocks while
+    // it holds the logger's lock) holds up the exit. One that still holds the project then
+    // is left behind, and the studio ends at once, without the temporary files of what it
+    // wrote: each file that it put in place is whole.
+    PythonInterpreter& interpreter = PythonInterpreter::instance();
+    if (quitting &&
+        ((project != nullptr && m_rendering_manager.is_claimed_elsewhere(*project)) || interpreter.has_other_threads()))
     {
-        event->ignore();
-        return;
-    }
+        interpreter.end();
 
-    slot_save_application_settings();
-
-    // A script's render of the project stops as the interpreter ends, and its write is
-    // waited for, before the project goes; one that still reads the project then is left
-    // behind, and the studio ends at once, without the temporary files of what it wrote:
-    // each file that it put in place is whole.
-    if (project != nullptr && m_rendering_manager.is_claimed_elsewhere(*project))
-    {
-        PythonInterpreter::instance().end();
-
-        if (project->is_rendering() || project->is_being_written())
+        if (project != nullptr && m_rendering_manager.is_claimed_elsewhere(*project))
         {
             LOG_ERROR(global_logger(), "quitting without waiting for the script's render or write that does not end.");
             FileReplacement::remove_temporary_files();
@@ -2326,12 +2328,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
     }
 
+    slot_save_application_settings();
+
     // A drop closes the project without closing the window: no view, tree or window of
     // the project may stay behind.
-    release_project();
+    if (!release_project() && !quitting)
+        return false;
     m_project_manager.close_project();
 
-    event->accept();
+    return true;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -2347,10 +2352,7 @@ void MainWindow::dropEvent(QDropEvent* event)
     // Closing the window while a render cannot stop would end the process.
     if (!filepath.isEmpty() && !refuse_project_change())
     {
-        QCloseEvent close_event;
-        QApplication::sendEvent(this, &close_event);
-
-        if (close_event.isAccepted())
+        if (close_window_project(false))
             open_project_async(filepath);
     }
 

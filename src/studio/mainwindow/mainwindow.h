@@ -252,6 +252,12 @@ class MainWindow
     QString ask_frame_save_file_path(const QString& caption, const QString& filter, const QString& default_extension);
 
     bool can_close_project();
+
+    // What closing the window does, and a drop before it opens the dropped file: false when
+    // the project stays (the user cancelled, a render does not stop). Quitting also ends the
+    // interpreter (see PythonInterpreter::end()).
+    bool close_window_project(const bool quitting);
+
     bool can_overwrite_project_file(const QString& filepath);
     // The errors that the save logged say why it failed; without any, the Log window is named.
     void show_saving_error(const QString& filepath, const QString& errors);

@@ -269,6 +269,25 @@ void PythonInterpreter::end()
     }
 }
 
+bool PythonInterpreter::has_other_threads() const
+{
+    if (m_main_namespace == nullptr)
+        return false;
+
+    ScopedGILLock lock;
+    if (!lock.held())
+        return false;
+
+    const PyThreadState* current = PyThreadState_Get();
+    for (PyThreadState* thread = PyInterpreterState_ThreadHead(current->interp); thread != nullptr; thread = PyThreadState_Next(thread))
+    {
+        if (thread != current)
+            return true;
+    }
+
+    return false;
+}
+
 MainWindow* PythonInterpreter::begin_run(const bool notify) const
 {
     if (!notify || m_main_window == nullptr)

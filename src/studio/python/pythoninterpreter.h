@@ -54,9 +54,14 @@ class PythonInterpreter
     // Runs the functions registered with Python's atexit, as Python does first when it
     // exits, once: among them the module's, which tells the renders that scripts still
     // run to abort and waits for them, a few seconds at most; no render starts from
-    // Python after it. Called when the application's event loop ends, and before the
-    // window frees a project that a script's render reads.
+    // Python after it. Called as the main window closes to quit, before it frees the
+    // project, and when the application's event loop ends.
     void end();
+
+    // Whether threads other than the GUI thread are known to the interpreter: the threads
+    // that scripts started and that have not ended, whose calls of the library (a file read
+    // or written, a render) end() waits for.
+    bool has_other_threads() const;
 
   private:
     MainWindow*     m_main_window;

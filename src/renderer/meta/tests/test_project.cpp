@@ -6,6 +6,7 @@
 #include "renderer/modeling/bsdf/bsdffactoryregistrar.h"
 #include "renderer/modeling/camera/camera.h"
 #include "renderer/modeling/edf/edffactoryregistrar.h"
+#include "renderer/modeling/entity/entitylifetimes.h"
 #include "renderer/modeling/display/display.h"
 #include "renderer/modeling/frame/frame.h"
 #include "renderer/modeling/object/meshobject.h"
@@ -165,6 +166,53 @@ TEST_SUITE(Renderer_Modeling_Project_Project)
 
         project->set_display(DisplayFactory::create("display", ParamArray()));
         EXPECT_EQ("display", std::string(project->get_display()->get_name()));
+    }
+
+    // A hold reaches the project from the project itself, its scene, an entity of the scene
+    // (through parents tracked alive) or its frame; holds add up with each other and with a write's claim.
+    TEST_CASE(ProjectHold_ClaimsTheProjectOfTheEntityAsAWriteDoesUntilTheLastHoldEnds)
+    {
+        enable_entity_lifetime_tracking();
+        const auto_release_ptr<Project> project = ProjectFactory::create("project");
+        project->set_scene(SceneFactory::create());
+        project->set_frame(FrameFactory::create("beauty", ParamArray().insert("resolution", "4 4")));
+        project->get_scene()->assemblies().insert(AssemblyFactory().create("assembly", ParamArray()));
+        const auto_release_ptr<Project> other = ProjectFactory::create("other");
+        const auto_release_ptr<Assembly> loose = AssemblyFactory().create("loose", ParamArray());
+
+        const Entity* entities[] =
+        {
+            project.get(),
+            project->get_scene(),
+            project->get_scene()->assemblies().get_by_name("assembly"),
+            project->get_frame()
+        };
+        for (const Entity* entity : entities)
+        {
+            {
+                const ProjectHold hold(*entity);
+                {
+                    const ProjectHold second(*entity);
+                    EXPECT_TRUE(project->is_being_written());
+                }
+                EXPECT_TRUE(project->is_being_written());
+                EXPECT_FALSE(other->is_being_written());
+            }
+            EXPECT_FALSE(project->is_being_written());
+        }
+
+        {
+            const ProjectWriteClaim write(*project);
+            {
+                const ProjectHold hold(*entities[2]);
+            }
+            EXPECT_TRUE(project->is_being_written());
+        }
+        EXPECT_FALSE(project->is_being_written());
+
+        const ProjectHold nothing(*loose);
+        EXPECT_FALSE(project->is_being_written());
+        EXPECT_FALSE(other->is_being_written());
     }
 
     TEST_CASE(GetTraceContext_CreatesItOnceOverTheScene)

@@ -9,6 +9,7 @@
 #include "renderer/modeling/camera/camerafactoryregistrar.h"
 #include "renderer/modeling/display/display.h"
 #include "renderer/modeling/edf/edffactoryregistrar.h"
+#include "renderer/modeling/entity/entitylifetimes.h"
 #include "renderer/modeling/environmentedf/environmentedffactoryregistrar.h"
 #include "renderer/modeling/environmentshader/environmentshaderfactoryregistrar.h"
 #include "renderer/modeling/frame/frame.h"
@@ -60,8 +61,10 @@ namespace
     struct ClaimedProjects
     {
         std::mutex                      m_mutex;
+        std::vector<const Project*>     m_live;
         std::vector<const Project*>     m_rendering;
         std::vector<const Project*>     m_writing;
+        std::vector<const Project*>     m_holding;      // by ProjectHold, once per hold
     };
 
     ClaimedProjects& claimed_projects()
@@ -99,8 +102,11 @@ namespace
         ClaimedProjects& claimed = claimed_projects();
         std::lock_guard<std::mutex> lock(claimed.m_mutex);
 
+        // One occurrence: holds of the same project add up.
         std::vector<const Project*>& projects = claimed.*kind;
-        projects.erase(std::remove(projects.begin(), projects.end(), project), projects.end());
+        const auto i = std::find(projects.begin(), projects.end(), project);
+        if (i != projects.end())
+            projects.erase(i);
     }
 
     bool is_claimed(const Project* project, const ClaimKind kind)
@@ -192,10 +198,20 @@ Project::Project(const char* name)
   , impl(new Impl(*this))
 {
     set_name(name);
+
+    ClaimedProjects& claimed = claimed_projects();
+    std::lock_guard<std::mutex> lock(claimed.m_mutex);
+    claimed.m_live.push_back(this);
 }
 
 Project::~Project()
 {
+    {
+        ClaimedProjects& claimed = claimed_projects();
+        std::lock_guard<std::mutex> lock(claimed.m_mutex);
+        claimed.m_live.erase(std::find(claimed.m_live.begin(), claimed.m_live.end(), this));
+    }
+
     delete impl;
 }
 
@@ -378,7 +394,7 @@ bool Project::is_rendering() const
 
 bool Project::is_being_written() const
 {
-    return is_claimed(this, &ClaimedProjects::m_writing);
+    return is_claimed(this, &ClaimedProjects::m_writing) || is_claimed(this, &ClaimedProjects::m_holding);
 }
 
 const Project* Project::find_rendering_project(const Entity& entity)
@@ -468,6 +484,39 @@ ProjectWriteClaim::~ProjectWriteClaim()
 bool ProjectWriteClaim::is_held() const
 {
     return m_held;
+}
+
+
+//
+// ProjectHold class implementation.
+//
+
+ProjectHold::ProjectHold(const Entity& entity)
+  : m_project(nullptr)
+{
+    const Entity* root = &entity;
+    while (root->get_parent() != nullptr && is_live_entity(root->get_parent()))
+        root = root->get_parent();
+
+    ClaimedProjects& claimed = claimed_projects();
+    std::lock_guard<std::mutex> lock(claimed.m_mutex);
+
+    for (const Project* project : claimed.m_live)
+    {
+        const Project::Impl& impl = *project->impl;
+        if (root == project || root == impl.m_scene.get() || root == impl.m_frame.get() || root == impl.m_display.get())
+        {
+            m_project = project;
+            claimed.m_holding.push_back(project);
+            return;
+        }
+    }
+}
+
+ProjectHold::~ProjectHold()
+{
+    if (m_project != nullptr)
+        end_claim(m_project, &ClaimedProjects::m_holding);
 }
 
 

@@ -121,7 +121,7 @@ class Project
     bool begin_writing() const;
     void end_writing() const;
 
-    // Whether a render, or a write, claims the project. Any thread.
+    // Whether a render, or a write or a hold (see ProjectHold), claims the project. Any thread.
     bool is_rendering() const;
     bool is_being_written() const;
 
@@ -148,6 +148,7 @@ class Project
 
   private:
     friend class ProjectFactory;
+    friend class ProjectHold;
 
     struct Impl;
     Impl* impl;
@@ -195,6 +196,30 @@ class ProjectWriteClaim
   private:
     const Project&  m_project;
     const bool      m_held;
+};
+
+
+//
+// Holds, for its lifetime, the live project that an entity belongs to (the project itself,
+// or an entity of its scene, frame or display), as a write does: is_being_written() answers
+// true meanwhile, so that a host that frees or edits the project on another thread waits
+// for it. The entity's parents are followed while they are tracked alive (see
+// enable_entity_lifetime_tracking()). For a host's call that reads or edits entities while that thread runs (a script's
+// mesh or image write). Holds add up and refuse nothing; nothing is held for an entity of
+// no project. Any thread.
+//
+
+class ProjectHold
+{
+  public:
+    explicit ProjectHold(const Entity& entity);
+    ~ProjectHold();
+
+    ProjectHold(const ProjectHold&) = delete;
+    ProjectHold& operator=(const ProjectHold&) = delete;
+
+  private:
+    const Project*  m_project;
 };
 
 

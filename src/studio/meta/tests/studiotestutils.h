@@ -157,6 +157,23 @@ inline QString adding_meshes_script(const int count)
         "    a.objects().insert(m)\n").arg(count);
 }
 
+// The console script that writes a mesh of n by n vertices, "grid.obj", into the folder that
+// "folder" names, reads it and puts it into the assembly that "a" names: "grid" is then that
+// mesh of the project.
+inline QString adding_grid_mesh_script(const int n)
+{
+    return QString(
+        "n = %1\n"
+        "with open(os.path.join(folder, 'grid.obj'), 'w') as f:\n"
+        "    f.write('o grid\\n')\n"
+        "    f.write(''.join('v %d %d 0\\n' % (i % n, i // n) for i in range(n * n)))\n"
+        "    f.write(''.join('f %d %d %d\\n' % (i + 1, i + 2, i + n + 1) for i in range(n * (n - 1) - 1)))\n"
+        "grid = lwr.MeshObjectReader.read([folder], 'grid', {'filename': 'grid.obj'})[0]\n"
+        "name = grid.get_name()\n"
+        "a.objects().insert(grid)\n"
+        "grid = a.objects().get_by_name(name)\n").arg(n);
+}
+
 // "unit tests/outputs/studio" below the tests root, the working directory of the tests.
 inline QString output_path(const QString& filename)
 {

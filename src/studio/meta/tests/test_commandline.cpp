@@ -200,7 +200,11 @@ class TestCommandLine
 
         run_quitting_studio(
             "TestQuitDuringScriptWrite",
-            { { "LANTERROW_SCRIPT_WRITES", written }, { "LANTERROW_QUIT", quit } },
+            {
+                { "LANTERROW_SCRIPT_CALL",
+                  QString("lwr.ProjectFileWriter().write(studio.current_project(), %1)").arg(studiotestutils::python_text(written)) },
+                { "LANTERROW_QUIT", quit }
+            },
             "quitting while the script writes\n");
 
         // Every mesh reads back from the files that the script wrote, and nothing else is left.
@@ -209,6 +213,66 @@ class TestCommandLine
         QCOMPARE(reader.get_project()->get_scene()->assemblies().get_by_name("assembly")->objects().size(), std::size_t(3008));
         QCOMPARE(folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         QCOMPARE(folder.entryList(QStringList("*.tmp*"), QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
+    void quitting_waits_for_the_calls_of_scripts_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("call");
+
+        // Each call goes on until the studio ends its interpreter.
+        const QString again = "    while True:\n        %1\n        in_flight.set()";
+        QTest::newRow("a mesh of the studio's project written")
+            << studiotestutils::adding_grid_mesh_script(300)
+            << again.arg("lwr.MeshObjectWriter.write(grid, 'grid', os.path.join(folder, 'written.obj'))");
+        QTest::newRow("a curve of the studio's project written")
+            << "a.objects().insert(lwr.CurveObjectReader.read([], 'hair', {'filepath': 'builtin:hairball', 'curves': 200000}))\n"
+               "hair = a.objects().get_by_name('hair')\n"
+            << again.arg("lwr.CurveObjectWriter.write(hair, os.path.join(folder, 'written.binarycurve'))");
+        QTest::newRow("the studio's frame written")
+            << ""
+            << again.arg("studio.current_project().get_frame().write_main_image(os.path.join(folder, 'written.exr'))");
+        QTest::newRow("another project read")
+            << "lwr.ProjectFileWriter().write(studio.current_project(), os.path.join(folder, 'other.lanterrow'))\n"
+            << again.arg(
+                   "lwr.ProjectFileReader().read(os.path.join(folder, 'other.lanterrow'), None, "
+                   "lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)");
+        // The target holds the logger's lock for good, which the studio's own messages wait for.
+        QTest::newRow("a log target that blocks")
+            << "lwr.ProjectFileWriter().write(studio.current_project(), os.path.join(folder, 'other.lanterrow'))\n"
+               "class Blocking(lwr.ILogTarget):\n"
+               "    def __init__(self):\n"
+               "        lwr.ILogTarget.__init__(self)\n"
+               "    def write(self, category, file, line, header, message):\n"
+               "        if threading.current_thread() is not threading.main_thread():\n"
+               "            in_flight.set()\n"
+               "            threading.Event().wait()\n"
+               "blocking = Blocking()\n"
+               "lwr.global_logger().add_target(blocking)\n"
+            << "    lwr.ProjectFileReader().read(os.path.join(folder, 'other.lanterrow'), None, "
+               "lwr.ProjectFileReaderOptions.OmitProjectSchemaValidation)";
+    }
+
+    // The studio quits (Ctrl+Q) while a thread of a console script is in a call of the
+    // library: the exit waits for the call a few seconds at most, and the studio exits with
+    // its status, without freeing the project under a call that reads it.
+    void quitting_waits_for_the_calls_of_scripts()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, call);
+
+        QDir folder(QDir(studiotestutils::output_path("")).absoluteFilePath("called_while_quitting"));
+        QVERIFY(folder.removeRecursively() && QDir().mkpath(folder.path()));
+
+        run_quitting_studio(
+            "TestQuitDuringScriptWrite",
+            {
+                { "LANTERROW_SCRIPT_FOLDER", folder.absolutePath() },
+                { "LANTERROW_SCRIPT_SETUP", setup },
+                { "LANTERROW_SCRIPT_CALL", call.trimmed() },
+                { "LANTERROW_QUIT", "key" }
+            },
+            "quitting while the script writes\n");
     }
 };
 
@@ -269,9 +333,11 @@ class TestQuitDuringScriptRender
 };
 
 //
-// The studio that TestCommandLine quits while a thread of a console script writes the
-// studio's project of 3,000 meshes to the path that the environment names: the project
-// is modified, its changes discarded, and the studio quits as the environment says.
+// The studio that TestCommandLine quits while a thread of a console script, which adds
+// 3,000 meshes to the studio's project, runs the call that the environment names, after
+// its setup, with the folder that it names as "folder" and the project's assembly as "a":
+// the project is modified, its changes discarded, and the studio quits as the environment
+// says once the call writes the project or sets in_flight.
 //
 
 class TestQuitDuringScriptWrite
@@ -295,14 +361,28 @@ class TestQuitDuringScriptWrite
 
         PythonConsoleWidget* console = window.findChild<PythonConsoleWidget*>("textedit_python_console");
         QVERIFY(console != nullptr);
+        // The call runs on a thread of the script; in_flight is set once it runs.
+        const QString call = qEnvironmentVariable("LANTERROW_SCRIPT_CALL");
         QVERIFY(console->execute(
             studiotestutils::adding_meshes_script(3000) +
             QString(
-                "import threading\n"
-                "threading.Thread(target=lambda: lwr.ProjectFileWriter().write(studio.current_project(), %1), daemon=True).start()\n")
-            .arg(studiotestutils::python_text(qEnvironmentVariable("LANTERROW_SCRIPT_WRITES")))));
-        QVERIFY(studiotestutils::wait_until(
-            [&window]() { return window.get_project_manager()->get_project()->is_being_written(); }, 20000));
+                "import os, threading\n"
+                "folder = %1\n"
+                "in_flight = threading.Event()\n"
+                "%2\n"
+                "def call():\n"
+                "    %3\n"
+                "threading.Thread(target=call, daemon=True).start()\n")
+            .arg(
+                studiotestutils::python_text(qEnvironmentVariable("LANTERROW_SCRIPT_FOLDER")),
+                qEnvironmentVariable("LANTERROW_SCRIPT_SETUP"),
+                call)));
+        if (call.startsWith("lwr.ProjectFileWriter().write(studio.current_project()"))
+        {
+            QVERIFY(studiotestutils::wait_until(
+                [&window]() { return window.get_project_manager()->get_project()->is_being_written(); }, 20000));
+        }
+        else QVERIFY(console->execute("assert in_flight.wait(60)\n"));
         std::printf("quitting while the script writes\n");
         std::fflush(stdout);
 

@@ -16,6 +16,7 @@
 #include "studio/mainwindow/project/projectmanager.h"
 #include "studio/mainwindow/project/searchpathswindow.h"
 #include "studio/mainwindow/pythonconsole/pythonconsolewidget.h"
+#include "studio/mainwindow/pythonconsole/zoomableplaintextedit.h"
 #include "studio/mainwindow/rendering/renderingmanager.h"
 #include "studio/mainwindow/rendering/rendertab.h"
 #include "studio/mainwindow/rendering/renderwidget.h"
@@ -2187,6 +2188,60 @@ class TestProjectExplorer
         QVERIFY(reader.load_project(written.toStdString()));
         QCOMPARE(read_assembly(reader).objects().size(), std::size_t(3008));
         QCOMPARE(QDir(folder + "/script").entryList(QStringList("*.tmp*"), QDir::AllEntries | QDir::Hidden).size(), 0);
+    }
+
+    void closing_while_a_script_writes_an_entity_of_the_project_waits_for_it_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("check");
+
+        QTest::newRow("mesh")
+            << studiotestutils::adding_grid_mesh_script(600) + "entity = grid\ncount = grid.get_vertex_count()\n"
+            << "lwr.MeshObjectWriter.write(entity, 'grid', os.path.join(folder, 'written.obj'))"
+            << "m = lwr.MeshObjectReader.read([folder], 'check', {'filename': 'written.obj'})[0]\n"
+               "assert m.get_vertex_count() == count, m.get_vertex_count()\n";
+        QTest::newRow("curve")
+            << "a.objects().insert(lwr.CurveObjectReader.read([], 'hair', {'filepath': 'builtin:hairball', 'curves': 1000000}))\n"
+               "entity = a.objects().get_by_name('hair')\n"
+            << "lwr.CurveObjectWriter.write(entity, os.path.join(folder, 'written.binarycurve'))"
+            << "c = lwr.CurveObjectReader.read([folder], 'check', {'filepath': 'written.binarycurve'})\n"
+               "assert c.get_curve_count() == 1000000, c.get_curve_count()\n";
+    }
+
+    // A thread of a console script writes a mesh or curves of the studio's project to a file
+    // and the project is closed meanwhile: the close waits for the write, which writes the
+    // whole file, instead of freeing the entity under it.
+    void closing_while_a_script_writes_an_entity_of_the_project_waits_for_it()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, call);
+        QFETCH(QString, check);
+
+        const QString folder = QDir(output_path("")).absoluteFilePath("entity_written_while_closing");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+
+        PythonConsoleWidget* console = m_window->findChild<PythonConsoleWidget*>("textedit_python_console");
+        QVERIFY(console->execute(
+            QString(
+                "import os, threading\n"
+                "folder = %1\n"
+                "a = studio.current_project().get_scene().assemblies()['assembly']\n"
+                "%2"
+                "written = []\n"
+                "thread = threading.Thread(target=lambda: written.append(%3), daemon=True)\n"
+                "thread.start()\n")
+            .arg(python_text(folder), setup, call)));
+        QVERIFY(wait_until([this]() { return project().is_being_written(); }, 20000));
+
+        m_dialogs->m_button_answers = { QMessageBox::Discard };
+        press(Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(wait_until([this]() { return !m_window->get_project_manager()->is_project_loading(); }));
+
+        QCOMPARE(m_dialogs->message_box_titles(), QStringList("Save Changes?"));
+        QVERIFY(!m_window->get_project_manager()->is_project_open());
+        QVERIFY2(console->execute("thread.join()\nassert written == [True], written\n" + check), qPrintable(console->get_output()->toPlainText()));
     }
 };
 
