@@ -174,6 +174,16 @@ std::uint64_t System::get_total_physical_memory_size()
     return meminfo_value("MemTotal");
 }
 
+std::string System::describe_excess_physical_memory(const std::string& what, const double bytes)
+{
+    const std::uint64_t memory = get_total_physical_memory_size();
+
+    if (memory == 0 || bytes <= static_cast<double>(memory))
+        return std::string();
+
+    return what + " than the " + pretty_size(memory) + " of physical memory of this machine";
+}
+
 std::uint64_t System::get_total_virtual_memory_size()
 {
     return meminfo_value("MemTotal") + meminfo_value("SwapTotal");

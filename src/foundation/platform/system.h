@@ -80,6 +80,10 @@ class System
 
     static std::uint64_t get_total_physical_memory_size();
 
+    // "WHAT than the 15.6 GB of physical memory of this machine" when BYTES exceed the
+    // machine's physical memory; empty when they fit or when the memory is unknown.
+    static std::string describe_excess_physical_memory(const std::string& what, const double bytes);
+
     // Physical memory plus swap space.
     static std::uint64_t get_total_virtual_memory_size();
 

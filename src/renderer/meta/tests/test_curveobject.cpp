@@ -236,6 +236,51 @@ TEST_SUITE(Renderer_Modeling_Object_CurveObject)
         }
     }
 
+    TEST_CASE(Read_GivenCurvesBeyondThePhysicalMemory_RefusesTheObjectAtOnce)
+    {
+        struct Row
+        {
+            const char*     filepath;       // empty for a file of one Bezier curve
+            const char*     curves;
+            const char*     presplits;
+            const char*     message;
+            bool            checked;        // whether the writer's check can tell
+        };
+
+        const std::string curve3_size = std::to_string(sizeof(BezierCurve3f));
+        const std::string one_curve = "would store 1 x 2^60 curves of " + curve3_size + " bytes, which need more memory than the ";
+
+        const Row rows[] =
+        {
+            { "",                   "1",                    "60",   one_curve.c_str(), false },
+            { "builtin:hairball",   "1",                    "60",   one_curve.c_str(), true },
+            { "builtin:furryball",  "1",                    "60",   one_curve.c_str(), true },
+            { "builtin:hairball",   "1",                    "18446744073709551615", "x 2^18446744073709551615 curves", true },
+            { "builtin:hairball",   "4611686018427387904",  "0",    "would store 4611686018427387904 x 2^0 curves", true }
+        };
+
+        for (const Row& row : rows)
+        {
+            ParamArray params;
+            params.insert("filepath", *row.filepath ? row.filepath : write_source(CurveBasis::Bezier, 4).c_str());
+            params.insert("curves", row.curves);
+            params.insert("presplits", row.presplits);
+
+            {
+                const CapturedGlobalLog log;
+                EXPECT_TRUE(CurveObjectReader::read(SearchPaths(), "curves", params).get() == nullptr);
+                EXPECT_TRUE(log.contains("curve object \"curves\" with presplits " + std::string(row.presplits) + " "));
+                EXPECT_TRUE(log.contains(row.message));
+                EXPECT_TRUE(log.contains(" of physical memory of this machine."));
+            }
+
+            // What a file holds is only known when it is read.
+            const CapturedGlobalLog log;
+            EXPECT_EQ(!row.checked, CurveObjectReader::check_parameters("curves", params));
+            EXPECT_EQ(row.checked, log.contains(row.message));
+        }
+    }
+
     TEST_CASE(Read_GivenHairball_GeneratesTheSameCurvesInTheUnitBallAtEveryRead)
     {
         const auto_release_ptr<CurveObject> first = read("builtin:hairball");

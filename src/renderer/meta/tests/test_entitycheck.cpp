@@ -354,6 +354,14 @@ TEST_SUITE(Renderer_Modeling_Project_EntityCheck)
                 "object \"/scene/assembly/curves\" holds what the reader refuses: invalid value \"-1\" for parameter \"presplits\""
             },
             {
+                "hairball presplits beyond the physical memory",
+                [](Project&, Assembly& a)
+                {
+                    a.objects().insert(auto_release_ptr<Object>(CurveObjectFactory::create_curves("hair", ParamArray().insert("filepath", "builtin:hairball").insert("presplits", "60"))));
+                },
+                "object \"/scene/assembly/hair\" holds what the reader refuses: curve object \"hair\" with presplits 60 would store 100 x 2^60 curves"
+            },
+            {
                 "mesh ignoring vertex normals unknown",
                 [](Project&, Assembly& a) { add_mesh(a, "unsure", ParamArray().insert("ignore_vertex_normals", "maybe")); },
                 "object \"/scene/assembly/unsure\" holds what the reader refuses: invalid value \"maybe\" for parameter \"ignore_vertex_normals\""

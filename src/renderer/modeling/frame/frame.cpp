@@ -189,23 +189,16 @@ namespace
         const std::size_t   height,
         const std::size_t   image_count)
     {
-        const std::uint64_t memory = System::get_total_physical_memory_size();
-
-        if (memory == 0)
-            return std::string();
-
         const double bytes =
             static_cast<double>(width) * static_cast<double>(height) * 4.0 * sizeof(float) *
             static_cast<double>(image_count);
 
-        if (bytes <= static_cast<double>(memory))
-            return std::string();
-
         return
-            "frame \"" + std::string(frame_name) + "\" of resolution " +
-            std::to_string(width) + " x " + std::to_string(height) + " needs more memory for its " +
-            std::to_string(image_count) + " " + plural(image_count, "image", "images") +
-            " than the " + pretty_size(memory) + " of physical memory of this machine";
+            System::describe_excess_physical_memory(
+                "frame \"" + std::string(frame_name) + "\" of resolution " +
+                std::to_string(width) + " x " + std::to_string(height) + " needs more memory for its " +
+                std::to_string(image_count) + " " + plural(image_count, "image", "images"),
+                bytes);
     }
 
     std::unique_ptr<FilterSamplingTable> make_filter_sampling_table(const std::string& filter_name, const float radius)

@@ -4,6 +4,7 @@
 #include "renderer/modeling/object/curveobject.h"
 #include "renderer/utility/paramarray.h"
 
+#include "foundation/core/exceptions/exception.h"
 #include "foundation/curve/curvebasis.h"
 #include "foundation/curve/genericcurvefilereader.h"
 #include "foundation/curve/icurvebuilder.h"
@@ -12,6 +13,7 @@
 #include "foundation/math/qmc.h"
 #include "foundation/math/rng/simdmersennetwister.h"
 #include "foundation/math/vector.h"
+#include "foundation/platform/system.h"
 #include "foundation/platform/timers.h"
 #include "foundation/utility/api/apistring.h"
 #include "foundation/utility/log/logger.h"
@@ -43,6 +45,33 @@ namespace
         return params.get_optional<std::size_t>("presplits", 0);
     }
 
+    // Why the curves that SOURCE_COUNT segments make, each stored as 2^presplits curves,
+    // exceed the machine's physical memory; empty when they fit.
+    std::string describe_excess_curves(
+        const char*         name,
+        const CurveBasis    basis,
+        const std::size_t   source_count,
+        const std::size_t   presplits)
+    {
+        // Only cubic segments are split.
+        const std::size_t splits = basis == CurveBasis::Linear ? 0 : presplits;
+        const std::size_t curve_size =
+            basis == CurveBasis::Linear ? sizeof(BezierCurve1f) : sizeof(BezierCurve3f);
+
+        // In doubles, which saturate to infinity where 2^presplits overflows any integer.
+        const double bytes =
+            static_cast<double>(source_count) *
+            std::ldexp(1.0, static_cast<int>(std::min<std::size_t>(splits, 4096))) *
+            static_cast<double>(curve_size);
+
+        return
+            System::describe_excess_physical_memory(
+                "curve object \"" + std::string(name) + "\" with presplits " + std::to_string(presplits) +
+                " would store " + std::to_string(source_count) + " x 2^" + std::to_string(splits) +
+                " curves of " + std::to_string(curve_size) + " bytes, which need more memory",
+                bytes);
+    }
+
     // Turns the vertices of each source curve into the stored segments.
     class CurveObjectBuilder
       : public ICurveBuilder
@@ -52,6 +81,8 @@ namespace
           : m_params(params)
           , m_name(name)
           , m_presplits(0)
+          , m_segment_count(0)
+          , m_checked_segment_count(0)
           , m_total_vertex_count(0)
         {
         }
@@ -60,6 +91,8 @@ namespace
         {
             m_object = CurveObjectFactory::create_curves(m_name.c_str(), m_params);
             m_presplits = read_presplits(m_params);
+
+            check_segment_count(basis, curve_count);
 
             m_object->push_basis(basis);
             m_object->push_curve_count(curve_count);
@@ -155,6 +188,8 @@ namespace
         const std::string               m_name;
         auto_release_ptr<CurveObject>   m_object;
         std::size_t                     m_presplits;
+        std::size_t                     m_segment_count;
+        std::size_t                     m_checked_segment_count;
         std::vector<Vector3f>           m_vertices;
         std::vector<float>              m_widths;
         std::vector<float>              m_opacities;
@@ -165,11 +200,26 @@ namespace
         // the curve when its control points are Bezier ones.
         void store_segment(const std::size_t s)
         {
+            // Curves of many segments store more than the announced count: the count is
+            // checked ahead in steps of an eighth, the memory being read once per check.
+            if (++m_segment_count > m_checked_segment_count)
+                check_segment_count(m_object->get_basis(), m_segment_count + m_segment_count / 8);
+
             split_and_store(
                 to_bezier_form(
                     BezierCurve3f(&m_vertices[s], &m_widths[s], &m_opacities[s], &m_colors[s]),
                     m_object->get_basis()),
                 m_presplits);
+        }
+
+        // Throws when the curves of COUNT segments would not fit in the machine's memory.
+        void check_segment_count(const CurveBasis basis, const std::size_t count)
+        {
+            const std::string excess = describe_excess_curves(m_name.c_str(), basis, count, m_presplits);
+            if (!excess.empty())
+                throw Exception(excess.c_str());
+
+            m_checked_segment_count = count;
         }
 
         void split_and_store(const BezierCurve3f& curve, const std::size_t presplits)
@@ -373,24 +423,38 @@ namespace
     }
 }
 
-bool CurveObjectReader::check_parameters(const ParamArray& params)
+bool CurveObjectReader::check_parameters(const char* name, const ParamArray& params)
 {
     const std::string filepath = params.strings().exist("filepath") ? params.strings().get("filepath") : "";
 
-    // The values are read for the errors that reading them logs.
+    // The values are read for the errors that reading them logs. What a file holds is
+    // only known once it is read: the memory its curves need is checked then.
+    std::string excess;
     if (filepath == "builtin:hairball")
-        HairballParameters{params};
+    {
+        const HairballParameters hairball(params);
+        excess = describe_excess_curves(name, hairball.m_basis, hairball.m_curve_count, read_presplits(params));
+    }
     else if (filepath == "builtin:furryball")
-        FurryballParameters{params};
+    {
+        const FurryballParameters furryball(params);
+        excess = describe_excess_curves(name, furryball.m_basis, furryball.m_curve_count, read_presplits(params));
+    }
     else
     {
         std::size_t basis;
         float radius;
         if (!read_file_parameters(params, basis, radius))
             return false;
+        read_presplits(params);
     }
 
-    read_presplits(params);
+    if (!excess.empty())
+    {
+        LOG_ERROR(global_logger(), "%s.", excess.c_str());
+        return false;
+    }
+
     return true;
 }
 
@@ -403,15 +467,20 @@ auto_release_ptr<CurveObject> CurveObjectReader::read(
 
     const std::string filepath = params.strings().get("filepath");
 
-    if (filepath == "builtin:hairball")
+    if (filepath == "builtin:hairball" || filepath == "builtin:furryball")
     {
-        generate_hairball(builder, HairballParameters(params));
-        return builder.get_object();
-    }
+        try
+        {
+            if (filepath == "builtin:hairball")
+                generate_hairball(builder, HairballParameters(params));
+            else generate_furryball(builder, FurryballParameters(params));
+        }
+        catch (const Exception& e)
+        {
+            LOG_ERROR(global_logger(), "%s.", e.what());
+            return auto_release_ptr<CurveObject>();
+        }
 
-    if (filepath == "builtin:furryball")
-    {
-        generate_furryball(builder, FurryballParameters(params));
         return builder.get_object();
     }
 

@@ -14,7 +14,8 @@ namespace renderer
 // qualified through the search paths (in the basis "basis", 1 to 4, default 2, with
 // the width "radius" for files that carry none, default 0.01), or from the generators
 // "builtin:hairball" and "builtin:furryball". With "presplits" n, each cubic segment
-// is stored as 2^n halves. Logs the outcome through the global logger.
+// is stored as 2^n halves; an object whose curves would need more than the machine's
+// physical memory is refused. Logs the outcome through the global logger.
 //
 
 class CurveObjectReader
@@ -29,9 +30,11 @@ class CurveObjectReader
 
     // Logs the errors that read() would of the parameters, those of the generators and
     // the presplits among them; false when read() would make no object, the basis or the
-    // radius of the curves of a file ("filepath" or one to come) being out of range.
+    // radius of the curves of a file ("filepath" or one to come) being out of range, or
+    // the curves of a generator, split "presplits" times, needing more than the machine's
+    // physical memory (what a file's curves need is only known when it is read).
     // Reads no file and generates nothing.
-    static bool check_parameters(const ParamArray& params);
+    static bool check_parameters(const char* name, const ParamArray& params);
 };
 
 }   // namespace renderer

@@ -376,7 +376,7 @@ namespace
             // reader reads with the object's parameters.
             if (std::strcmp(object.get_model(), CurveObjectFactory().get_model()) == 0)
             {
-                check_remade("object", object, [&]() { CurveObjectReader::check_parameters(params); });
+                check_remade("object", object, [&]() { CurveObjectReader::check_parameters(object.get_name(), params); });
                 return;
             }
 
